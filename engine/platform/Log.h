@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+// The platform log: every line goes to stderr and, once a file is attached, to
+// ninefold.log in the data folder. Safe to call from any thread.
+void Log(std::string_view line);
+void LogError(std::string_view line);
+
+namespace log {
+
+// Appends to `path` from now on; a file that cannot be opened is reported on stderr
+// and logging goes on to stderr alone.
+void AttachFile(const std::filesystem::path& path);
+void DetachFile();
+
+// Keeps lines off stderr (tests and benchmarks that expect failures).
+void SetQuiet(bool quiet);
+
+using Sink = std::function<void(LogLevel, std::string_view)>;
+
+// Sees every line while it lives; for tests that check what was logged.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool Contains(std::string_view fragment) const;
+    size_t Count(std::string_view fragment) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+    int id_;
+};
+
+}  // namespace log
+}  // namespace engine
