@@ -1,1 +1,98 @@
-// placeholder until written
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+namespace {
+Engine* g_engine = nullptr;
+}
+
+void FrameDriver::WaitEvents(double seconds) {
+    if (seconds <= 0.0) return;
+    if (Http::ActiveCount() > 0) {
+        Http::Wait(static_cast<int>(std::ceil(seconds * 1000.0)));
+    } else {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
+
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_engine) {
+    simulated_ = dynamic_cast<SimulatedClock*>(clock_.get());
+    Time::Reset(clock_->NowSeconds());
+    g_engine = this;
+}
+
+Engine::~Engine() {
+    world_.Clear();
+    if (g_engine == this) g_engine = previous_;
+}
+
+Engine& Engine::Current() {
+    if (g_engine == nullptr) {
+        LogError("Engine::Current: no engine exists");
+        std::abort();
+    }
+    return *g_engine;
+}
+
+void Engine::Step() {
+    Time::BeginFrame(clock_->NowSeconds());
+    frameRequested_ = false;
+    world_.DeliverMessages();
+    if (inputPump_) inputPump_();
+    world_.RunStarts();
+    world_.RunUpdates();
+    world_.routines().ResumeDue();
+    world_.RunLateUpdates();
+    world_.routines().ResumeEndOfFrame();
+    world_.FlushDestroys();
+    world_.ApplyPendingSceneLoad();
+    Http::Pump();
+    if (renderer_) renderer_();
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (simulated_ != nullptr) simulated_->Advance(Time::kSimulatedStep);
+        Step();
+    }
+}
+
+void Engine::StepSeconds(double seconds) {
+    // Rounded so that a wait of 1 s is exactly 60 frames despite floating-point steps.
+    StepFrames(static_cast<int>(std::llround(seconds / Time::kSimulatedStep)));
+}
+
+void Engine::RequestFrame() {
+    if (g_engine != nullptr) g_engine->frameRequested_ = true;
+}
+
+double Engine::SecondsUntilNextFrame() const {
+    if (frameRequested_ || world_.HasPendingWork()) return 0.0;
+    return world_.routines().SecondsUntilNextWake();
+}
+
+void Engine::Run(FrameDriver& driver, int targetFps) {
+    const double interval = 1.0 / std::max(1, targetFps);
+    // Bounds one idle sleep so that an outside change (a signal, a settings reload) is
+    // noticed within a second even when nothing is scheduled.
+    constexpr double kLongestIdle = 1.0;
+    while (!Application::IsQuitRequested()) {
+        const double frameStart = clock_->NowSeconds();
+        if (!driver.PumpEvents()) break;
+        Step();
+        if (Application::IsQuitRequested()) break;
+        const double nextSlot = frameStart + interval - clock_->NowSeconds();
+        const double wake = std::min(SecondsUntilNextFrame(), kLongestIdle);
+        driver.WaitEvents(std::max(nextSlot, wake));
+    }
+}
+
+}  // namespace engine

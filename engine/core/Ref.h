@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+// A pointer that knows when its object is gone: routines, delayed actions and handlers
+// hold these, so a call to a destroyed object is skipped instead of touching freed memory.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* object, std::weak_ptr<const void> alive) : object_(object), alive_(std::move(alive)) {}
+
+    T* get() const { return alive_.expired() ? nullptr : object_; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    template <class U>
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()), alive_);
+    }
+
+private:
+    T* object_ = nullptr;
+    std::weak_ptr<const void> alive_;
+};
+
+// Held by a live object; its destruction expires every Ref to the object.
+class Lifetime {
+public:
+    std::weak_ptr<const void> Watch() const { return token_; }
+
+private:
+    std::shared_ptr<const void> token_ = std::make_shared<int>(0);
+};
+
+}  // namespace engine
