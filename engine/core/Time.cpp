@@ -28,10 +28,12 @@ void Time::BeginFrame(double clockSeconds) {
     state_.deltaTime = delta * state_.timeScale;
     state_.time += state_.deltaTime;
     ++state_.frameCount;
+    ++frameId_;
 }
 
 void Time::Reset(double clockSeconds) {
     state_ = detail::TimeState{};
+    ++frameId_;
     state_.clockAtStart = clockSeconds;
     state_.clockAtLastFrame = clockSeconds;
 }

@@ -59,6 +59,8 @@ public:
     static double timeScale() { return state_.timeScale; }
     static void SetTimeScale(double scale);
     static std::int64_t frameCount() { return state_.frameCount; }
+    // Identifies the current frame across engine restarts: never repeats in a process.
+    static std::int64_t frameId() { return frameId_; }
 
     // Engine side: start a new frame at `clockSeconds` read from the engine's clock.
     static void BeginFrame(double clockSeconds);
@@ -66,6 +68,7 @@ public:
 
 private:
     static inline detail::TimeState state_{};
+    static inline std::int64_t frameId_ = 0;
 };
 
 }  // namespace engine
