@@ -1,1 +1,478 @@
-// placeholder until written
+#include "engine/platform/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kBusyTimeoutMs = 250;
+
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+    " value)";
+
+enum class ValueType { Int, Float, String };
+
+const char* TypeName(ValueType type) {
+    switch (type) {
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::String:
+            return "string";
+    }
+    return "";
+}
+
+// Only these codes mean the file itself is bad. Anything else (busy, locked, read-only,
+// I/O, full) says nothing about the data, so such a file is left where it is.
+bool MeansDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Binds text by length (embedded NULs kept). An empty view may carry a null pointer, which
+// SQLite would store as NULL; a size past int would wrap to a negative length.
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
+    return sqlite3_bind_text(stmt, index, text.data() ? text.data() : "",
+                             static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+struct OpenFailure {
+    bool damaged = false;
+    std::string message;
+};
+
+// One bound use of a prepared statement; resets it (ending any read) when done.
+class Use {
+  public:
+    explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Use() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    sqlite3_stmt* operator*() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_;
+};
+
+class Store {
+  public:
+    ~Store() {
+        for (sqlite3_stmt* stmt : {upsert_, select_, exists_, remove_, removeAll_}) {
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db_);
+    }
+
+    // `path` is a file name or ":memory:".
+    static std::unique_ptr<Store> Make(const std::string& path, OpenFailure& failure) {
+        std::unique_ptr<Store> store(new Store());
+        store->path_ = path;
+        if (!store->Init(failure)) return nullptr;
+        return store;
+    }
+
+    // `bind` binds the value as parameter 3 and returns an SQLite code.
+    template <class Bind>
+    void Set(std::string_view key, ValueType type, Bind&& bind) {
+        Use use(upsert_);
+        int rc = BindText(*use, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text(*use, 2, TypeName(type), -1, SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = bind(*use);
+        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        if (rc != SQLITE_DONE) Fail("cannot set", key, rc);
+    }
+
+    // Runs `read` on the stored value if the key holds `type`.
+    template <class Read>
+    void Get(std::string_view key, ValueType type, Read&& read) {
+        Use use(select_);
+        int rc = BindText(*use, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        if (rc == SQLITE_DONE) return;
+        if (rc != SQLITE_ROW) return Fail("cannot read", key, rc);
+        auto stored = reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
+        if (stored != nullptr && std::string_view(stored) == TypeName(type)) {
+            read(*use, 1);
+        }
+    }
+
+    bool Has(std::string_view key) {
+        Use use(exists_);
+        int rc = BindText(*use, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Fail("cannot look up", key, rc);
+        return false;
+    }
+
+    void Delete(std::string_view key) {
+        Use use(remove_);
+        int rc = BindText(*use, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        if (rc != SQLITE_DONE) Fail("cannot delete", key, rc);
+    }
+
+    void DeleteAll() {
+        Use use(removeAll_);
+        int rc = sqlite3_step(*use);
+        if (rc != SQLITE_DONE) Fail("cannot delete all keys", {}, rc);
+    }
+
+    void Checkpoint() {
+        // TRUNCATE also empties the WAL, so the main file alone holds everything.
+        int rc =
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail("cannot save", {}, rc);
+    }
+
+    void LogFailure(std::string_view what, std::string_view key) const {
+        LogError("prefs: " + std::string(what) + " '" + std::string(key) + "' in " + path_);
+    }
+
+  private:
+    Store() = default;
+
+    // The code's meaning, plus the connection's detail when it adds anything.
+    std::string Describe(int rc) const {
+        std::string text = sqlite3_errstr(rc);
+        std::string detail = sqlite3_errmsg(db_);
+        return detail == text ? text : text + " (" + detail + ")";
+    }
+
+    void Fail(std::string_view what, std::string_view key, int rc) {
+        std::string line = "prefs: " + std::string(what);
+        if (!key.empty()) line += " '" + std::string(key) + "'";
+        line += " in " + path_ + ": " + Describe(rc);
+        LogError(line);
+    }
+
+    // Runs a statement, keeping the first column of its first row.
+    int Query(const char* sql, std::optional<std::string>& first) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!first && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+                first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    bool Failed(int rc, const char* step, OpenFailure& failure) {
+        if (rc == SQLITE_OK) return false;
+        failure.damaged = MeansDamage(rc);
+        failure.message = std::string(step) + ": " + Describe(rc);
+        return true;
+    }
+
+    bool Init(OpenFailure& failure) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            failure.message = std::string("cannot open: ") + sqlite3_errstr(rc);
+            return false;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+        // Check before anything writes (switching to WAL rewrites the header), and keep a
+        // close from checkpointing a WAL into a file that fails, so a damaged file and its
+        // WAL are kept exactly as they were found.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::optional<std::string> check;
+        if (Failed(Query("PRAGMA quick_check", check), "integrity check", failure)) return false;
+        if (check != "ok") {
+            failure.damaged = true;
+            failure.message = "integrity check: " + check.value_or("no result");
+            return false;
+        }
+        if (!CheckShape(failure)) return false;
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+        std::optional<std::string> mode;
+        if (Failed(Query("PRAGMA journal_mode=WAL", mode), "journal mode", failure)) return false;
+        if (path_ != ":memory:" && mode != "wal") {
+            Log("prefs: " + path_ + " cannot use WAL; using journal mode " + mode.value_or("?"));
+        }
+        std::optional<std::string> none;
+        if (Failed(Query("PRAGMA synchronous=NORMAL", none), "synchronous", failure)) return false;
+        if (Failed(Query(kCreateTable, none), "create table", failure)) return false;
+
+        struct {
+            sqlite3_stmt** stmt;
+            const char* sql;
+        } statements[] = {
+            {&upsert_,
+             "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
+             " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&select_, "SELECT type, value FROM prefs WHERE key = ?1"},
+            {&exists_, "SELECT 1 FROM prefs WHERE key = ?1"},
+            {&remove_, "DELETE FROM prefs WHERE key = ?1"},
+            {&removeAll_, "DELETE FROM prefs"},
+        };
+        for (auto& s : statements) {
+            rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+            if (Failed(rc, "prepare", failure)) {
+                // The shape looked right yet the table cannot be used as a store.
+                if ((rc & 0xff) == SQLITE_ERROR) failure.damaged = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // An existing `prefs` must be a table with the columns key (the primary key), type, value.
+    bool CheckShape(OpenFailure& failure) {
+        std::optional<std::string> kind;
+        int rc = Query("SELECT type FROM sqlite_schema WHERE name = 'prefs'", kind);
+        if (Failed(rc, "read schema", failure)) return false;
+        if (!kind) return true;  // a new store, or a database without our table yet
+        bool usable = kind == "table";
+        if (usable) {
+            sqlite3_stmt* stmt = nullptr;
+            // The key must be a text primary key; a rowid alias (INTEGER) would refuse text.
+            rc = sqlite3_prepare_v2(db_,
+                                    "SELECT name || ' ' || pk || ' ' || upper(type)"
+                                    " FROM pragma_table_info('prefs') ORDER BY cid",
+                                    -1, &stmt, nullptr);
+            if (Failed(rc, "read table shape", failure)) return false;
+            std::vector<std::string> columns;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                auto column = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                columns.emplace_back(column ? column : "");
+            }
+            sqlite3_finalize(stmt);
+            if (Failed(rc == SQLITE_DONE ? SQLITE_OK : rc, "read table shape", failure)) {
+                return false;
+            }
+            usable = columns.size() == 3 && columns[0] == "key 1 TEXT" &&
+                     columns[1].starts_with("type 0 ") && columns[2].starts_with("value 0 ");
+        }
+        if (!usable) {
+            failure.damaged = true;
+            failure.message = "an object named prefs exists but is not a (key, type, value) table";
+        }
+        return usable;
+    }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* exists_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
+};
+
+struct State {
+    std::unique_ptr<Store> store;
+    bool opened = false;     // by Open, as opposed to lazily on first use
+    bool lazyTried = false;  // one warning and one in-memory store until Close
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::unique_ptr<Store> MakeMemoryStore() {
+    OpenFailure failure;
+    auto store = Store::Make(":memory:", failure);
+    if (!store) LogError("prefs: cannot create an in-memory store: " + failure.message);
+    return store;
+}
+
+Store* Current() {
+    State& s = state();
+    if (!s.store && !s.opened && !s.lazyTried) {
+        s.lazyTried = true;
+        LogError("prefs: used before Open; preferences will not persist this session");
+        s.store = MakeMemoryStore();
+    }
+    return s.store.get();
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &utc);
+    return text;
+}
+
+// Renames `file` and its sidecar files to an unused `<file>.damaged-<stamp>[-n]` name.
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::string base = file.string() + ".damaged-" + UtcStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    fs::rename(file, target, ec);
+    if (ec) return Error{"cannot rename " + file.string() + " to " + target + ": " + ec.message()};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path side = file.string() + suffix;
+        if (!fs::exists(side, ec)) continue;
+        fs::rename(side, target + suffix, ec);
+        // A sidecar left behind would be read as part of the fresh store.
+        if (ec) {
+            return Error{"moved " + file.string() + " to " + target + " but cannot move " +
+                         side.string() + ": " + ec.message()};
+        }
+    }
+    return fs::path(target);
+}
+
+template <class Bind>
+void SetValue(std::string_view key, ValueType type, Bind&& bind) {
+    if (Store* store = Current()) store->Set(key, type, bind);
+}
+
+}  // namespace
+
+Status Prefs::Open(const std::filesystem::path& file) {
+    Close();
+    State& s = state();
+    s.opened = true;
+    const std::string path = file.string();
+
+    OpenFailure failure;
+    s.store = Store::Make(path, failure);
+    if (s.store) return Status::Ok();
+
+    std::string reason;
+    if (failure.damaged) {
+        auto moved = MoveAside(file);
+        if (moved) {
+            LogError("prefs: " + path + " is damaged (" + failure.message + "); kept it as " +
+                     moved->string() + " and started a fresh store");
+            OpenFailure fresh;
+            s.store = Store::Make(path, fresh);
+            if (s.store) return Status::Ok();
+            reason = "cannot create a fresh store at " + path + ": " + fresh.message;
+        } else {
+            reason = path + " is damaged (" + failure.message +
+                     ") and could not be kept aside: " + moved.error();
+        }
+    } else {
+        reason = "cannot open " + path + ": " + failure.message;
+    }
+    LogError("prefs: " + reason + "; preferences will not persist this session");
+    s.store = MakeMemoryStore();
+    return Error{reason};
+}
+
+void Prefs::Close() {
+    State& s = state();
+    s.store.reset();
+    s.opened = false;
+    s.lazyTried = false;
+}
+
+bool Prefs::IsOpen() {
+    return state().opened;
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    SetValue(key, ValueType::Int,
+             [&](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 3, value); });
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) {
+    int result = defaultValue;
+    Store* store = Current();
+    if (!store) return result;
+    store->Get(key, ValueType::Int, [&](sqlite3_stmt* stmt, int col) {
+        if (sqlite3_column_type(stmt, col) != SQLITE_INTEGER) return;
+        sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            store->LogFailure("out-of-range int for", key);
+            return;
+        }
+        result = static_cast<int>(v);
+    });
+    return result;
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        LogError("prefs: refusing to store NaN for '" + std::string(key) + "'");
+        return;
+    }
+    SetValue(key, ValueType::Float, [&](sqlite3_stmt* stmt) {
+        return sqlite3_bind_double(stmt, 3, static_cast<double>(value));
+    });
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) {
+    float result = defaultValue;
+    Store* store = Current();
+    if (!store) return result;
+    store->Get(key, ValueType::Float, [&](sqlite3_stmt* stmt, int col) {
+        int t = sqlite3_column_type(stmt, col);
+        // A hand-edited float may have been written as a whole number.
+        if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) {
+            result = static_cast<float>(sqlite3_column_double(stmt, col));
+        }
+    });
+    return result;
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    SetValue(key, ValueType::String, [&](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); });
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
+    std::string result(defaultValue);
+    Store* store = Current();
+    if (!store) return result;
+    store->Get(key, ValueType::String, [&](sqlite3_stmt* stmt, int col) {
+        if (sqlite3_column_type(stmt, col) != SQLITE_TEXT) return;
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        int size = sqlite3_column_bytes(stmt, col);
+        if (text) result.assign(text, static_cast<size_t>(size));
+    });
+    return result;
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    Store* store = Current();
+    return store && store->Has(key);
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    if (Store* store = Current()) store->Delete(key);
+}
+
+void Prefs::DeleteAll() {
+    if (Store* store = Current()) store->DeleteAll();
+}
+
+void Prefs::Save() {
+    if (Store* store = Current()) store->Checkpoint();
+}
+
+}  // namespace engine

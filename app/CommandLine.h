@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Result.h"
+
+namespace app {
+
+struct Options {
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::string> deviceId;
+    std::vector<std::string> settings;  // "key=value", in the order given
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    bool help = false;
+};
+
+// Accepts "--flag value" and "--flag=value". An unknown flag, a missing value or a stray
+// argument is an error naming it.
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+}  // namespace app

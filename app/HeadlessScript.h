@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Result.h"
+
+namespace app {
+
+// One line of a headless input script. Coordinates are reference canvas units (1080 × 1920,
+// origin top-left).
+struct ScriptCommand {
+    enum class Kind { Tap, TapName, Press, Move, Release, Key, Wait, Frames, Shot, ExpectPref,
+                      ExpectText, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double seconds = 0.0;
+    int frames = 0;
+    std::string name;   // object name, key name, pref key or file
+    std::string value;  // expected value or text
+};
+
+// Parses the whole script first, so a bad line fails before anything runs.
+engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
+
+// What the script needs from the screen. The window-less build has none of it.
+class ScriptScreen {
+public:
+    virtual ~ScriptScreen() = default;
+    virtual engine::Status PointerDown(double x, double y) = 0;
+    virtual engine::Status PointerMove(double x, double y) = 0;
+    virtual engine::Status PointerUp() = 0;
+    // The centre of the first active object with that name.
+    virtual engine::Status TapObject(const std::string& name) = 0;
+    virtual engine::Status Key(const std::string& key) = 0;
+    virtual engine::Status Screenshot(const std::filesystem::path& file) = 0;
+    virtual engine::Result<std::string> TextOf(const std::string& name) = 0;
+};
+
+// Answers every screen command with an error: there is nothing to show yet.
+class NoScreen final : public ScriptScreen {
+public:
+    engine::Status PointerDown(double, double) override { return Missing(); }
+    engine::Status PointerMove(double, double) override { return Missing(); }
+    engine::Status PointerUp() override { return Missing(); }
+    engine::Status TapObject(const std::string&) override { return Missing(); }
+    engine::Status Key(const std::string&) override { return Missing(); }
+    engine::Status Screenshot(const std::filesystem::path&) override { return Missing(); }
+    engine::Result<std::string> TextOf(const std::string&) override { return Missing(); }
+
+private:
+    static engine::Error Missing() { return {"this build has no screen to drive"}; }
+};
+
+// Runs the commands on the simulated clock; the first failure stops the run and is returned
+// as "<script>:<line>: <reason>".
+engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Engine& engine,
+                         ScriptScreen& screen, const std::string& scriptName);
+
+// The stored preference as text, whatever its slot, or an error when the key is absent.
+engine::Result<std::string> StoredPrefText(const std::string& key);
+
+}  // namespace app
