@@ -1,1 +1,189 @@
-// placeholder until written
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/HeadlessScript.h"
+#include "engine/platform/Prefs.h"
+#include "tests/support/TempDir.h"
+
+using app::ParseScript;
+using app::ScriptCommand;
+using Kind = ScriptCommand::Kind;
+
+TEST(HeadlessScript, ParsesEveryCommandWithItsLineNumber) {
+    auto parsed = ParseScript(
+        "# a comment line\n"
+        "tap 540 960\n"
+        "tap ButtonPause   # trailing comment\n"
+        "press 10 20\nmove 30.5 40\nrelease\n"
+        "\n"
+        "key escape\nkey digit 5\n"
+        "wait 1.5\nframes 3\nshot out/board.png\n"
+        "expect-pref savedGame some text with  spaces\n"
+        "expect-text LabelTime 00 : 01\n"
+        "quit\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const std::vector<ScriptCommand>& c = *parsed;
+    ASSERT_EQ(c.size(), 13u);
+    EXPECT_EQ(c[0].kind, Kind::Tap);
+    EXPECT_EQ(c[0].line, 2);
+    EXPECT_EQ(c[0].x, 540.0);
+    EXPECT_EQ(c[1].kind, Kind::TapName);
+    EXPECT_EQ(c[1].name, "ButtonPause");
+    EXPECT_EQ(c[3].y, 40.0);
+    EXPECT_EQ(c[6].name, "5");
+    EXPECT_EQ(c[7].seconds, 1.5);
+    EXPECT_EQ(c[8].frames, 3);
+    EXPECT_EQ(c[10].value, "some text with  spaces");
+    EXPECT_EQ(c[11].value, "00 : 01");
+    EXPECT_EQ(c[11].line, 14);
+    EXPECT_EQ(c[12].kind, Kind::Quit);
+}
+
+TEST(HeadlessScript, BadLinesNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 1\njump 3", "line 2: unknown command 'jump'"},
+        {"wait -1", "line 1: wait needs a number of seconds"},
+        {"wait soon", "line 1: wait needs"},
+        {"frames 0", "line 1: frames needs"},
+        {"frames 2.5", "line 1: frames needs"},
+        {"tap 1 2 3", "line 1: tap needs"},
+        {"press 5", "line 1: press needs X Y"},
+        {"key hyperspace", "line 1: key needs"},
+        {"shot board.bmp", "line 1: shot needs a FILE.png"},
+        {"expect-pref Hints", "line 1: expect-pref needs a name and a value"},
+        {"\n\nrelease now", "line 3: release takes nothing"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseScript(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
+    }
+}
+
+// Runs the real binary and collects its exit code and everything it printed.
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+Outcome RunNinefold(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        std::vector<char*> argv{const_cast<char*>(NINEFOLD_BINARY)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(NINEFOLD_BINARY, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    Outcome run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+class Binary : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    std::string data = (dir / "data").string();
+
+    std::string Script(const std::string& text) {
+        const auto path = dir / "script.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    Outcome Headless(const std::string& scriptText, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--data-dir", data, "--device-id", "test-device",
+                                      "--script", Script(scriptText)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunNinefold(args);
+    }
+};
+
+TEST_F(Binary, HelpAndUsageErrors) {
+    Outcome help = RunNinefold({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* flag : {"--data-dir", "--device-id", "--set", "--headless", "--script"}) {
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    }
+    Outcome unknownFlag = RunNinefold({"--turbo"});
+    EXPECT_EQ(unknownFlag.exitCode, 2);
+    EXPECT_EQ(unknownFlag.output, "ninefold: unknown option '--turbo' (see --help)\n");
+
+    Outcome unknownSetting = Headless("wait 0", {"--set", "no.such.key=1"});
+    EXPECT_EQ(unknownSetting.exitCode, 2);
+    EXPECT_NE(unknownSetting.output.find("unknown setting 'no.such.key'"), std::string::npos);
+    Outcome badValue = Headless("wait 0", {"--set", "http.total_timeout_ms=soon"});
+    EXPECT_EQ(badValue.exitCode, 2);
+}
+
+TEST_F(Binary, ScriptChecksStoredPreferencesAndReportsTheFailingLine) {
+    std::filesystem::create_directories(data);
+    ASSERT_TRUE(engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite").ok());
+    engine::Prefs::SetInt("Hints", 3);
+    engine::Prefs::SetString("savedGame", "a board");
+    engine::Prefs::SetFloat("volume", 0.5f);
+    engine::Prefs::Close();
+
+    Outcome pass = Headless("wait 2\nframes 10\nexpect-pref Hints 3\nexpect-pref savedGame a board\n"
+                        "expect-pref volume 0.5\n");
+    EXPECT_EQ(pass.exitCode, 0) << pass.output;
+
+    Outcome fail = Headless("# check\nexpect-pref Hints 3\nexpect-pref Hints 4\nexpect-pref Hints 5\n");
+    EXPECT_EQ(fail.exitCode, 1);
+    EXPECT_NE(fail.output.find("script.txt:3: expect-pref Hints: expected '4', found '3'"),
+              std::string::npos)
+        << fail.output;
+
+    Outcome missing = Headless("expect-pref Nothing 1");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("script.txt:1: expect-pref Nothing: no such preference"),
+              std::string::npos);
+
+    Outcome early = Headless("quit\nexpect-pref Hints 9\n");
+    EXPECT_EQ(early.exitCode, 0) << "quit ends the script before later lines";
+
+    Outcome bad = Headless("wait 1\nfly\n");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("line 2: unknown command 'fly'"), std::string::npos);
+
+    std::ifstream log(std::filesystem::path(data) / "ninefold.log");
+    std::string firstLine;
+    std::getline(log, firstLine);
+    EXPECT_NE(firstLine.find("Ninefold starting"), std::string::npos);
+}
+
+TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
+    std::filesystem::create_directories(data);
+    const std::string garbage = "this is not a database, just bytes\n";
+    std::ofstream(std::filesystem::path(data) / "prefs.sqlite") << garbage;
+
+    Outcome run = Headless("wait 0.5\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    int keptWithOriginalBytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().filename().string().starts_with("prefs.sqlite.damaged-")) {
+            std::ifstream in(entry.path());
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            keptWithOriginalBytes += bytes == garbage;
+        }
+    }
+    EXPECT_EQ(keptWithOriginalBytes, 1);
+}
