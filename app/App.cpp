@@ -28,16 +28,20 @@ namespace {
 namespace fs = std::filesystem;
 
 volatile std::sig_atomic_t g_stopSignal = 0;
-void OnStopSignal(int) { g_stopSignal = 1; }
+void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
 
 // Until the window exists the game runs on the real clock with nothing to show; a stop
 // signal ends it like closing the window would.
 class ConsoleDriver final : public engine::FrameDriver {
-public:
+  public:
     bool PumpEvents() override { return g_stopSignal == 0; }
 };
 
-void Fail(const std::string& message) { std::fprintf(stderr, "ninefold: %s\n", message.c_str()); }
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "ninefold: %s\n", message.c_str());
+}
 
 bool LooksLikeRoot(const fs::path& dir) {
     std::error_code ec;
@@ -45,7 +49,9 @@ bool LooksLikeRoot(const fs::path& dir) {
 }
 
 // The boot scene: empty until the game's screens exist.
-engine::Scene BootScene() { return {"Boot", [](engine::World&) {}}; }
+engine::Scene BootScene() {
+    return {"Boot", [](engine::World&) {}};
+}
 
 engine::HttpOptions HttpOptionsFromSettings() {
     using engine::Settings;
@@ -120,7 +126,8 @@ int Run(const Options& options) {
     if (options.deviceId) engine::Device::SetUniqueIdentifier(*options.deviceId);
     // A damaged store is moved aside and replaced inside Open; an error here means the game
     // runs on an in-memory store and says so, but it still runs.
-    if (engine::Status opened = engine::Prefs::Open(data / Settings::GetString("prefs.file", "prefs.sqlite"));
+    if (engine::Status opened =
+            engine::Prefs::Open(data / Settings::GetString("prefs.file", "prefs.sqlite"));
         !opened) {
         engine::LogError("preferences will not be kept this session: " + opened.error());
     }
@@ -138,7 +145,9 @@ int Run(const Options& options) {
         engine::Engine engine(std::move(clock));
         engine.world().LoadSceneNow(BootScene());
         if (options.headless) {
-            exitCode = options.script ? RunHeadlessScript(engine, *options.script) : kExitOk;
+            // Without a script: start, run the first frame, stop (a smoke start).
+            exitCode = options.script ? RunHeadlessScript(engine, *options.script)
+                                      : (engine.StepFrames(1), kExitOk);
         } else {
             std::signal(SIGINT, OnStopSignal);
             std::signal(SIGTERM, OnStopSignal);

@@ -47,13 +47,13 @@ bool ParseCount(const std::string& text, int& out) {
 }
 
 bool IsKnownKey(const std::string& key) {
-    static const char* const kNamed[] = {"escape", "back",  "space", "enter", "backspace",
-                                         "delete", "up",    "down",  "left",  "right",
-                                         "tab",    "ctrl+z"};
+    static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
+                                         "up",     "down", "left",  "right", "tab",       "ctrl+z"};
     for (const char* k : kNamed) {
         if (key == k) return true;
     }
-    return key.size() == 1 && ((key[0] >= '0' && key[0] <= '9') || (key[0] >= 'a' && key[0] <= 'z'));
+    return key.size() == 1 &&
+           ((key[0] >= '0' && key[0] <= '9') || (key[0] >= 'a' && key[0] <= 'z'));
 }
 
 engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
@@ -162,14 +162,30 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 status = screen.PointerDown(c.x, c.y);
                 if (status) status = screen.PointerUp();
                 break;
-            case Kind::TapName: status = screen.TapObject(c.name); break;
-            case Kind::Press: status = screen.PointerDown(c.x, c.y); break;
-            case Kind::Move: status = screen.PointerMove(c.x, c.y); break;
-            case Kind::Release: status = screen.PointerUp(); break;
-            case Kind::Key: status = screen.Key(c.name); break;
-            case Kind::Wait: engine.StepSeconds(c.seconds); break;
-            case Kind::Frames: engine.StepFrames(c.frames); break;
-            case Kind::Shot: status = screen.Screenshot(c.name); break;
+            case Kind::TapName:
+                status = screen.TapObject(c.name);
+                break;
+            case Kind::Press:
+                status = screen.PointerDown(c.x, c.y);
+                break;
+            case Kind::Move:
+                status = screen.PointerMove(c.x, c.y);
+                break;
+            case Kind::Release:
+                status = screen.PointerUp();
+                break;
+            case Kind::Key:
+                status = screen.Key(c.name);
+                break;
+            case Kind::Wait:
+                engine.StepSeconds(c.seconds);
+                break;
+            case Kind::Frames:
+                engine.StepFrames(c.frames);
+                break;
+            case Kind::Shot:
+                status = screen.Screenshot(c.name);
+                break;
             case Kind::ExpectPref: {
                 engine::Result<std::string> stored = StoredPrefText(c.name);
                 if (!stored) {
@@ -190,7 +206,8 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 }
                 break;
             }
-            case Kind::Quit: return {};
+            case Kind::Quit:
+                return {};
         }
         if (!status) {
             return engine::Error{scriptName + ":" + std::to_string(c.line) + ": " + status.error()};

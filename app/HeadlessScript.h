@@ -13,8 +13,20 @@ namespace app {
 // One line of a headless input script. Coordinates are reference canvas units (1080 × 1920,
 // origin top-left).
 struct ScriptCommand {
-    enum class Kind { Tap, TapName, Press, Move, Release, Key, Wait, Frames, Shot, ExpectPref,
-                      ExpectText, Quit };
+    enum class Kind {
+        Tap,
+        TapName,
+        Press,
+        Move,
+        Release,
+        Key,
+        Wait,
+        Frames,
+        Shot,
+        ExpectPref,
+        ExpectText,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     double x = 0.0;
@@ -30,7 +42,7 @@ engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
 
 // What the script needs from the screen. The window-less build has none of it.
 class ScriptScreen {
-public:
+  public:
     virtual ~ScriptScreen() = default;
     virtual engine::Status PointerDown(double x, double y) = 0;
     virtual engine::Status PointerMove(double x, double y) = 0;
@@ -44,7 +56,7 @@ public:
 
 // Answers every screen command with an error: there is nothing to show yet.
 class NoScreen final : public ScriptScreen {
-public:
+  public:
     engine::Status PointerDown(double, double) override { return Missing(); }
     engine::Status PointerMove(double, double) override { return Missing(); }
     engine::Status PointerUp() override { return Missing(); }
@@ -53,7 +65,7 @@ public:
     engine::Status Screenshot(const std::filesystem::path&) override { return Missing(); }
     engine::Result<std::string> TextOf(const std::string&) override { return Missing(); }
 
-private:
+  private:
     static engine::Error Missing() { return {"this build has no screen to drive"}; }
 };
 

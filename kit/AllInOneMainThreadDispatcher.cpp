@@ -18,8 +18,9 @@ void AllInOneMainThreadDispatcher::Enqueue(engine::Routine routine) {
         if (AllInOneMainThreadDispatcher* dispatcher = self.get()) {
             dispatcher->StartRoutine(std::move(*held));
         } else {
-            engine::LogError("AllInOneMainThreadDispatcher: the dispatcher that queued a routine "
-                             "is gone; the routine is dropped");
+            engine::LogError(
+                "AllInOneMainThreadDispatcher: the dispatcher that queued a routine "
+                "is gone; the routine is dropped");
         }
     });
 }
@@ -33,12 +34,15 @@ engine::Routine AllInOneMainThreadDispatcher::ActionWrapper(std::function<void()
     co_await engine::NextFrame{};
 }
 
-bool AllInOneMainThreadDispatcher::Exists() { return _instance != nullptr; }
+bool AllInOneMainThreadDispatcher::Exists() {
+    return _instance != nullptr;
+}
 
 AllInOneMainThreadDispatcher* AllInOneMainThreadDispatcher::Instance() {
     if (_instance == nullptr) {
-        engine::LogError("AllInOneMainThreadDispatcher is missing: add an "
-                         "AllInOneMainThreadDispatcher component to an object in the scene");
+        engine::LogError(
+            "AllInOneMainThreadDispatcher is missing: add an "
+            "AllInOneMainThreadDispatcher component to an object in the scene");
     }
     return _instance;
 }

@@ -14,7 +14,7 @@ namespace kit {
 // same lock. The lock is reentrant, so an action enqueued by a dispatched action runs in the
 // same drain, while one enqueued by another thread during a drain waits for the next frame.
 class AllInOneMainThreadDispatcher : public engine::Behaviour {
-public:
+  public:
     // Appends an action that starts `routine` on this dispatcher.
     void Enqueue(engine::Routine routine);
     // Appends `action`, run on the main thread at the next drain.
@@ -27,12 +27,12 @@ public:
     // Queued actions not yet run (tests, diagnostics).
     static std::size_t PendingCount();
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     static engine::Routine ActionWrapper(std::function<void()> action);
 
     static inline std::recursive_mutex _lock;

@@ -4,7 +4,9 @@
 
 namespace kit {
 
-void Flows::ActionDelayed(std::function<void()> action) { ActionDelayed(std::move(action), 0.0); }
+void Flows::ActionDelayed(std::function<void()> action) {
+    ActionDelayed(std::move(action), 0.0);
+}
 
 void Flows::ActionDelayed(std::function<void()> action, double delay) {
     StartFlow(Waiting(std::move(action), delay));

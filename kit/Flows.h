@@ -11,7 +11,7 @@ namespace kit {
 // Routines and delayed actions run on a hidden host that outlives scene changes, for code
 // that has no screen object of its own.
 class Flows {
-public:
+  public:
     // Runs `action` once on the next frame.
     static void ActionDelayed(std::function<void()> action);
     // Runs `action` once after `delay` seconds of game time; 0 means the next frame.
@@ -25,7 +25,7 @@ public:
     // A routine that knows whether it runs, started and stopped at will. Each Start runs a
     // fresh routine from the factory.
     class FlowExtended {
-    public:
+      public:
         FlowExtended(std::function<engine::Routine()> routine, bool isRun);
         ~FlowExtended();
         FlowExtended(const FlowExtended&) = delete;
@@ -35,7 +35,7 @@ public:
         void Stop();
         bool isRunning() const { return *_isRunning; }
 
-    private:
+      private:
         static engine::Routine Wrapper(std::shared_ptr<bool> running, engine::Routine inner);
 
         std::shared_ptr<bool> _isRunning = std::make_shared<bool>(false);
@@ -43,7 +43,7 @@ public:
         engine::RoutineHandle handle_;
     };
 
-private:
+  private:
     static inline engine::Ref<HelperMono> helper_;
 };
 

@@ -17,16 +17,19 @@ constexpr std::string_view kResourcePath = "OrbLoggerSettings";
 std::optional<OrbLoggerSettings> _instance;  // the asset once found
 }  // namespace
 
-void OrbLoggerSettings::Reset() { _instance.reset(); }
+void OrbLoggerSettings::Reset() {
+    _instance.reset();
+}
 
 const OrbLoggerSettings* OrbLoggerSettings::instance() {
     if (_instance) return &*_instance;
     std::vector<OrbLoggerSettings> found;
     for (const auto& [path, text] : engine::Resources::LoadAllText(kResourcePath)) {
-        engine::Result<OrbLoggerSettings> settings = engine::json::FromText<OrbLoggerSettings>(text);
+        engine::Result<OrbLoggerSettings> settings =
+            engine::json::FromText<OrbLoggerSettings>(text);
         if (!settings) {
-            engine::LogError("OrbLoggerSettings: '" + path + "' is not a settings asset: " +
-                             settings.error());
+            engine::LogError("OrbLoggerSettings: '" + path +
+                             "' is not a settings asset: " + settings.error());
             continue;
         }
         found.push_back(*settings);

@@ -22,12 +22,12 @@ struct OrbLoggerSettings {
 // The kit's switchable diagnostic log. Lines go to the platform log prefixed "###", and
 // "[!]" for sensitive ones, which are written only when the settings allow them.
 class OrbLogger {
-public:
+  public:
     static void Log(std::string_view msg, bool isSensitiveData = false, bool isForced = false);
 };
 
 class OrbDebug {
-public:
+  public:
     static void Log(std::string_view msg) { OrbLogger::Log(msg, false, false); }
 };
 

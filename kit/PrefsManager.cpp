@@ -27,7 +27,7 @@ bool ParseWhole(std::string_view text, Number& out) {
 
 const std::string& PrefsManager::prefix() {
     if (!_isPrefixSet) {
-        _prefix = "_";
+        _prefix.assign(1, '_');  // not = "_": g++ 12 warns falsely (-Wrestrict) on that
         _isPrefixSet = true;
     }
     return _prefix;
@@ -40,7 +40,9 @@ std::string PrefsManager::_Key(std::string_view keyExternal) {
     return key;
 }
 
-void PrefsManager::SetInt(std::string_view key, int value) { engine::Prefs::SetInt(_Key(key), value); }
+void PrefsManager::SetInt(std::string_view key, int value) {
+    engine::Prefs::SetInt(_Key(key), value);
+}
 
 int PrefsManager::GetInt(std::string_view key, int defaultValue) {
     return engine::Prefs::GetInt(_Key(key), defaultValue);
@@ -91,8 +93,8 @@ engine::DateTime PrefsManager::GetDateTime(std::string_view key, engine::DateTim
     const std::string text = engine::Prefs::GetString(_Key(stored));
     std::int64_t ticks = 0;
     if (!ParseWhole(text, ticks)) {
-        engine::LogError("PrefsManager: the date-time under '" + stored + "' is not a tick count ('" +
-                         text + "'); using the default");
+        engine::LogError("PrefsManager: the date-time under '" + stored +
+                         "' is not a tick count ('" + text + "'); using the default");
         return dtDefault;
     }
     engine::Result<engine::DateTime> dt = engine::DateTime::FromTicks(ticks);
@@ -108,11 +110,17 @@ engine::DateTime PrefsManager::GetDateTime(std::string_view key) {
     return GetDateTime(key, engine::DateTime::UtcNow());
 }
 
-bool PrefsManager::HasKey(std::string_view key) { return engine::Prefs::HasKey(_Key(key)); }
+bool PrefsManager::HasKey(std::string_view key) {
+    return engine::Prefs::HasKey(_Key(key));
+}
 
-void PrefsManager::DeleteKey(std::string_view key) { engine::Prefs::DeleteKey(_Key(key)); }
+void PrefsManager::DeleteKey(std::string_view key) {
+    engine::Prefs::DeleteKey(_Key(key));
+}
 
-void PrefsManager::Save() { engine::Prefs::Save(); }
+void PrefsManager::Save() {
+    engine::Prefs::Save();
+}
 
 void PrefsManager::DeleteAll() {}
 

@@ -11,7 +11,7 @@ namespace kit {
 // key, so "moves" is stored as "__moves". Adds what the store lacks: bools (1 or 0),
 // doubles (decimal text) and date-times (tick count text under key + "_dt").
 class PrefsManager {
-public:
+  public:
     static const std::string& prefix();
 
     static void SetInt(std::string_view key, int value);
@@ -37,7 +37,7 @@ public:
     // The stored key for a caller's key; PrefsManagerCached forms the same one.
     static std::string _Key(std::string_view keyExternal);
 
-private:
+  private:
     static inline std::string _prefix;
     static inline bool _isPrefixSet = false;
 };

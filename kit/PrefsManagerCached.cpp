@@ -4,9 +4,13 @@
 
 namespace kit {
 
-const std::string& PrefsManagerCached::prefix() { return PrefsManager::prefix(); }
+const std::string& PrefsManagerCached::prefix() {
+    return PrefsManager::prefix();
+}
 
-void PrefsManagerCached::SetInt(std::string_view key, int value) { PrefsManager::SetInt(key, value); }
+void PrefsManagerCached::SetInt(std::string_view key, int value) {
+    PrefsManager::SetInt(key, value);
+}
 
 int PrefsManagerCached::GetInt(std::string_view key, int defaultValue) {
     return PrefsManager::GetInt(key, defaultValue);
@@ -25,11 +29,17 @@ bool PrefsManagerCached::GetBool(std::string_view key, bool defaultValue) {
     return value;
 }
 
-bool PrefsManagerCached::HasKey(std::string_view key) { return PrefsManager::HasKey(key); }
+bool PrefsManagerCached::HasKey(std::string_view key) {
+    return PrefsManager::HasKey(key);
+}
 
-void PrefsManagerCached::DeleteKey(std::string_view key) { PrefsManager::DeleteKey(key); }
+void PrefsManagerCached::DeleteKey(std::string_view key) {
+    PrefsManager::DeleteKey(key);
+}
 
-void PrefsManagerCached::Save() { PrefsManager::Save(); }
+void PrefsManagerCached::Save() {
+    PrefsManager::Save();
+}
 
 void PrefsManagerCached::DeleteAll() {}
 

@@ -10,7 +10,7 @@ namespace kit {
 // every frame. Integers are not cached. Both classes form the same stored key, so a value
 // written through one is read or deleted through the other.
 class PrefsManagerCached {
-public:
+  public:
     // The same prefix as PrefsManager's: the stored keys must agree.
     static const std::string& prefix();
 
@@ -29,7 +29,7 @@ public:
     // The cache lives for the process; tests that restart "the app" clear it.
     static void ClearCache() { _cacheBools.clear(); }
 
-private:
+  private:
     static inline std::unordered_map<std::string, bool> _cacheBools;
 };
 

@@ -17,7 +17,7 @@ namespace kit {
 // OnDestroySingleton.
 template <class T>
 class SingletonMono : public engine::Behaviour {
-public:
+  public:
     // The live instance, created when missing; none in the frame in which the previous
     // instance was destroyed (shutdown, scene unload), so callers must accept that.
     static T* instance() {
@@ -25,7 +25,7 @@ public:
         return _instance;
     }
 
-protected:
+  protected:
     void Awake() final { Init(); }
     void OnDestroy() final {
         if (_instance == this) _instance = nullptr;
@@ -37,7 +37,8 @@ protected:
     virtual void OnDestroySingleton() {}
 
     void Init() {
-        static_assert(std::is_base_of_v<SingletonMono<T>, T>, "T must derive from SingletonMono<T>");
+        static_assert(std::is_base_of_v<SingletonMono<T>, T>,
+                      "T must derive from SingletonMono<T>");
         T* self = static_cast<T*>(this);
         if (_instance == nullptr) {
             _instance = self;
@@ -53,7 +54,7 @@ protected:
         }
     }
 
-private:
+  private:
     static void InitInstance() {
         // An instance destroyed in this very frame is not replaced until the next one.
         if (_destroyedFrame == engine::Time::frameId()) return;
@@ -66,7 +67,8 @@ private:
             _instance = active;
             return;
         }
-        if (T* loaded = world.FindObjectOfType<T>(/*includeInactive=*/true, /*includeTemplates=*/true)) {
+        if (T* loaded =
+                world.FindObjectOfType<T>(/*includeInactive=*/true, /*includeTemplates=*/true)) {
             if (engine::GameObject* copy = world.Instantiate(loaded->gameObject())) {
                 world.DontDestroyOnLoad(*copy);
                 if (T* t = copy->GetComponent<T>()) {

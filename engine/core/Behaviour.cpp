@@ -6,7 +6,9 @@
 
 namespace engine {
 
-const std::string& Behaviour::name() const { return gameObject_->name(); }
+const std::string& Behaviour::name() const {
+    return gameObject_->name();
+}
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();

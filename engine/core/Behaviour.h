@@ -18,7 +18,7 @@ class World;
 // active and enabled; OnDisable when it stops being so; OnDestroy once, at the end of the
 // frame in which it was destroyed.
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
@@ -45,7 +45,7 @@ public:
 
     std::weak_ptr<const void> lifetime() const { return lifetime_.Watch(); }
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -56,7 +56,7 @@ protected:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationFocus(bool focused) { (void)focused; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
 

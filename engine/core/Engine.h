@@ -10,7 +10,7 @@ namespace engine {
 
 // What the run loop needs from the side that owns the screen (the window, or nothing).
 class FrameDriver {
-public:
+  public:
     virtual ~FrameDriver() = default;
     // Turns the platform's pending events into engine input; false when it asks to quit.
     virtual bool PumpEvents() { return true; }
@@ -21,7 +21,7 @@ public:
 // The engine: one world, one clock, and the frame step. Creating an Engine makes it the
 // current one (World::Current()); tests create one per case.
 class Engine {
-public:
+  public:
     explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<SimulatedClock>());
     ~Engine();
     Engine(const Engine&) = delete;
@@ -60,7 +60,7 @@ public:
     void SetApplicationPaused(bool paused) { world_.BroadcastApplicationPause(paused); }
     void SetApplicationFocused(bool focused) { world_.BroadcastApplicationFocus(focused); }
 
-private:
+  private:
     std::unique_ptr<Clock> clock_;
     SimulatedClock* simulated_ = nullptr;
     World world_;

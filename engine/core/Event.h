@@ -14,7 +14,7 @@ namespace engine {
 // itself (or another) while it runs. Handlers added during a raise wait for the next one.
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;  // 0 is never handed out
 
@@ -71,7 +71,7 @@ public:
         Raise(std::forward<A>(args)...);
     }
 
-private:
+  private:
     struct Slot {
         Token token = 0;
         Handler handler;

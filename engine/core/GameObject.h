@@ -25,7 +25,7 @@ struct Prefab {
 
 // A named node of the scene tree holding behaviours. Objects own their children.
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -83,9 +83,11 @@ public:
     const Prefab* prefab() const { return prefab_.get(); }
     World& world() const { return *world_; }
 
-    Ref<GameObject> ref() const { return Ref<GameObject>(const_cast<GameObject*>(this), lifetime_.Watch()); }
+    Ref<GameObject> ref() const {
+        return Ref<GameObject>(const_cast<GameObject*>(this), lifetime_.Watch());
+    }
 
-private:
+  private:
     friend class World;
     GameObject(World& world, std::string name);
     void Attach(std::unique_ptr<Behaviour> component);

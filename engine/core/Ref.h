@@ -8,7 +8,7 @@ namespace engine {
 // hold these, so a call to a destroyed object is skipped instead of touching freed memory.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* object, std::weak_ptr<const void> alive) : object_(object), alive_(std::move(alive)) {}
 
@@ -22,17 +22,17 @@ public:
         return Ref<U>(dynamic_cast<U*>(get()), alive_);
     }
 
-private:
+  private:
     T* object_ = nullptr;
     std::weak_ptr<const void> alive_;
 };
 
 // Held by a live object; its destruction expires every Ref to the object.
 class Lifetime {
-public:
+  public:
     std::weak_ptr<const void> Watch() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<const void> token_ = std::make_shared<int>(0);
 };
 

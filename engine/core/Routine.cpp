@@ -27,9 +27,15 @@ void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
     s.frame = Time::frameCount();
     s.condition = std::move(condition);
     switch (kind) {
-        case WaitKind::GameTime: s.deadline = Time::time() + seconds; break;
-        case WaitKind::RealTime: s.deadline = Time::unscaledTime() + seconds; break;
-        default: s.deadline = 0.0; break;
+        case WaitKind::GameTime:
+            s.deadline = Time::time() + seconds;
+            break;
+        case WaitKind::RealTime:
+            s.deadline = Time::unscaledTime() + seconds;
+            break;
+        default:
+            s.deadline = 0.0;
+            break;
     }
 }
 

@@ -41,7 +41,7 @@ struct RoutineStack {
 // with Behaviour::StartRoutine; it ends when it returns, or when its host is disabled or
 // destroyed. A routine may co_await another Routine, which then runs as part of it.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -64,7 +64,7 @@ public:
     struct NestedAwaiter;
     NestedAwaiter operator co_await() &&;
 
-private:
+  private:
     friend class Routines;
     explicit Routine(Handle handle) : handle_(handle) {}
     void Reset() {
@@ -114,9 +114,7 @@ struct Routine::promise_type {
     WaitAwaiter await_transform(NextFrame) { return {WaitKind::NextFrame, 0.0, {}}; }
     WaitAwaiter await_transform(EndOfFrame) { return {WaitKind::EndOfFrame, 0.0, {}}; }
     WaitAwaiter await_transform(WaitSeconds w) { return {WaitKind::GameTime, w.seconds, {}}; }
-    WaitAwaiter await_transform(WaitRealSeconds w) {
-        return {WaitKind::RealTime, w.seconds, {}};
-    }
+    WaitAwaiter await_transform(WaitRealSeconds w) { return {WaitKind::RealTime, w.seconds, {}}; }
     WaitAwaiter await_transform(WaitUntil w) {
         return {WaitKind::Until, 0.0, std::move(w.condition)};
     }
@@ -145,7 +143,9 @@ struct Routine::NestedAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline Routine::NestedAwaiter Routine::operator co_await() && { return {std::move(*this)}; }
+inline Routine::NestedAwaiter Routine::operator co_await() && {
+    return {std::move(*this)};
+}
 inline Routine::NestedAwaiter Routine::promise_type::await_transform(Routine&& nested) {
     return {std::move(nested)};
 }

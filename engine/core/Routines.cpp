@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Routines::~Routines() { Clear(); }
+Routines::~Routines() {
+    Clear();
+}
 
 RoutineHandle Routines::Start(Behaviour* host, Routine routine) {
     if (!routine.valid() || routine.done()) {
@@ -71,16 +73,23 @@ void Routines::Resume(Entry& entry) {
 void Routines::File(Entry& entry) {
     const Queued item{entry.id, ++entry.seq};
     switch (entry.stack.wait) {
-        case WaitKind::NextFrame: nextFrame_.push_back(item); break;
-        case WaitKind::Until: until_.push_back(item); break;
-        case WaitKind::EndOfFrame: endOfFrame_.push_back(item); break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back(item);
+            break;
+        case WaitKind::Until:
+            until_.push_back(item);
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(item);
+            break;
         case WaitKind::GameTime:
             gameTimed_.push({entry.stack.deadline, order_++, item.id, item.seq});
             break;
         case WaitKind::RealTime:
             realTimed_.push({entry.stack.deadline, order_++, item.id, item.seq});
             break;
-        case WaitKind::None: break;
+        case WaitKind::None:
+            break;
     }
 }
 
@@ -141,7 +150,9 @@ void Routines::ResumeDue() {
     DrainQueue(until_, /*guardFrame=*/true, /*poll=*/true);
 }
 
-void Routines::ResumeEndOfFrame() { DrainQueue(endOfFrame_, /*guardFrame=*/false, /*poll=*/false); }
+void Routines::ResumeEndOfFrame() {
+    DrainQueue(endOfFrame_, /*guardFrame=*/false, /*poll=*/false);
+}
 
 double Routines::SecondsUntilNextWake() const {
     constexpr double kNever = std::numeric_limits<double>::infinity();

@@ -18,7 +18,7 @@ class Behaviour;
 // time sit in two heaps ordered by deadline, so a frame costs nothing for routines that
 // are not yet due. A wait never ends in the frame it began, except an EndOfFrame wait.
 class Routines {
-public:
+  public:
     Routines() = default;
     Routines(const Routines&) = delete;
     Routines& operator=(const Routines&) = delete;
@@ -41,7 +41,7 @@ public:
 
     void Clear();
 
-private:
+  private:
     struct Entry {
         std::uint64_t id = 0;
         Behaviour* host = nullptr;

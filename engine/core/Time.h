@@ -8,25 +8,25 @@ namespace engine {
 // Where seconds come from. The window uses the real clock; headless runs and tests step
 // a simulated one, so nothing in the game reads the wall clock directly.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double NowSeconds() = 0;
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     double NowSeconds() override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 class SimulatedClock final : public Clock {
-public:
+  public:
     double NowSeconds() override { return now_; }
     void Advance(double seconds) { now_ += seconds; }
 
-private:
+  private:
     double now_ = 0.0;
 };
 
@@ -48,7 +48,7 @@ struct TimeState {
 // deltaTime = unscaledDeltaTime * timeScale, so a time scale of 0 stops it while the
 // unscaled and real-time values go on.
 class Time {
-public:
+  public:
     static constexpr double kSimulatedStep = 1.0 / 60.0;
 
     static double time() { return state_.time; }
@@ -66,7 +66,7 @@ public:
     static void BeginFrame(double clockSeconds);
     static void Reset(double clockSeconds = 0.0);
 
-private:
+  private:
     static inline detail::TimeState state_{};
     static inline std::int64_t frameId_ = 0;
 };

@@ -27,7 +27,9 @@ void ForEachPreOrder(const std::vector<std::unique_ptr<GameObject>>& roots,
 }
 }  // namespace
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() : previous_(g_current) {
+    g_current = this;
+}
 
 World::~World() {
     Clear();
@@ -42,7 +44,9 @@ World& World::Current() {
     return *g_current;
 }
 
-bool World::HasCurrent() { return g_current != nullptr; }
+bool World::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---- creation ---------------------------------------------------------------------------
 
@@ -276,9 +280,13 @@ std::size_t World::objectCount() const {
 
 // ---- scenes -----------------------------------------------------------------------------
 
-void World::LoadScene(Scene scene) { pendingScene_ = std::make_unique<Scene>(std::move(scene)); }
+void World::LoadScene(Scene scene) {
+    pendingScene_ = std::make_unique<Scene>(std::move(scene));
+}
 
-void World::ReloadScene() { LoadScene(scene_); }
+void World::ReloadScene() {
+    LoadScene(scene_);
+}
 
 void World::LoadSceneNow(Scene scene) {
     pendingScene_.reset();
@@ -314,8 +322,8 @@ void World::DeliverMessages() {
     for (const Message& m : batch) {
         GameObject* object = Find(m.objectName);
         if (object == nullptr) {
-            LogError("SendMessage: no active object named '" + m.objectName + "' for '" +
-                     m.method + "'");
+            LogError("SendMessage: no active object named '" + m.objectName + "' for '" + m.method +
+                     "'");
             continue;
         }
         int received = 0;

@@ -24,7 +24,7 @@ struct Scene {
 // loads, and templates (loaded but never active). Changes made while a phase walks the
 // tree are safe: creation appends, destruction is deferred to the end of the frame.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -98,7 +98,7 @@ public:
     // Destroys everything, persistent objects and templates included (shutdown, tests).
     void Clear();
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
 
@@ -110,11 +110,11 @@ private:
     void Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
 
     // Lifecycle steps, one per rule.
-    void Wake(GameObject& object);           // parent first: Awake, then OnEnable, per component
-    void EnableComponent(Behaviour& b);      // OnEnable and queue Start
-    void Sleep(GameObject& object);          // children first, in reverse: OnDisable
-    void DisableComponent(Behaviour& b);     // OnDisable and stop its routines
-    void DestroyTree(GameObject& object);    // Sleep, then OnDestroy children first
+    void Wake(GameObject& object);         // parent first: Awake, then OnEnable, per component
+    void EnableComponent(Behaviour& b);    // OnEnable and queue Start
+    void Sleep(GameObject& object);        // children first, in reverse: OnDisable
+    void DisableComponent(Behaviour& b);   // OnDisable and stop its routines
+    void DestroyTree(GameObject& object);  // Sleep, then OnDestroy children first
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Behaviour& b);
     void CollectGarbage();

@@ -39,8 +39,12 @@ void Write(LogLevel level, std::string_view line) {
 
 }  // namespace
 
-void Log(std::string_view line) { Write(LogLevel::Info, line); }
-void LogError(std::string_view line) { Write(LogLevel::Error, line); }
+void Log(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void LogError(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
 
 namespace log {
 
@@ -81,7 +85,9 @@ Capture::~Capture() {
     s.captures.erase(id_);
 }
 
-bool Capture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool Capture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t Capture::Count(std::string_view fragment) const {
     LogState& s = State();

@@ -29,7 +29,7 @@ using Sink = std::function<void(LogLevel, std::string_view)>;
 
 // Sees every line while it lives; for tests that check what was logged.
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -40,7 +40,7 @@ public:
     size_t Count(std::string_view fragment) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     int id_;
 };

@@ -99,7 +99,7 @@ Outcome RunNinefold(const std::vector<std::string>& args) {
 }
 
 class Binary : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     std::string data = (dir / "data").string();
 
@@ -109,8 +109,9 @@ protected:
         return path.string();
     }
     Outcome Headless(const std::string& scriptText, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--headless", "--data-dir", data, "--device-id", "test-device",
-                                      "--script", Script(scriptText)};
+        std::vector<std::string> args{"--headless",      "--data-dir",  data,
+                                      "--device-id",     "test-device", "--script",
+                                      Script(scriptText)};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunNinefold(args);
     }
@@ -141,11 +142,13 @@ TEST_F(Binary, ScriptChecksStoredPreferencesAndReportsTheFailingLine) {
     engine::Prefs::SetFloat("volume", 0.5f);
     engine::Prefs::Close();
 
-    Outcome pass = Headless("wait 2\nframes 10\nexpect-pref Hints 3\nexpect-pref savedGame a board\n"
-                        "expect-pref volume 0.5\n");
+    Outcome pass = Headless(
+        "wait 2\nframes 10\nexpect-pref Hints 3\nexpect-pref savedGame a board\n"
+        "expect-pref volume 0.5\n");
     EXPECT_EQ(pass.exitCode, 0) << pass.output;
 
-    Outcome fail = Headless("# check\nexpect-pref Hints 3\nexpect-pref Hints 4\nexpect-pref Hints 5\n");
+    Outcome fail =
+        Headless("# check\nexpect-pref Hints 3\nexpect-pref Hints 4\nexpect-pref Hints 5\n");
     EXPECT_EQ(fail.exitCode, 1);
     EXPECT_NE(fail.output.find("script.txt:3: expect-pref Hints: expected '4', found '3'"),
               std::string::npos)

@@ -10,10 +10,10 @@ namespace testing_support {
 
 // A behaviour that writes "<tag>.<Hook>" to a shared list for every hook it receives.
 class Recorder : public engine::Behaviour {
-public:
+  public:
     Recorder(std::vector<std::string>& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
 
-protected:
+  protected:
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
@@ -24,7 +24,7 @@ protected:
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
     void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
 
-private:
+  private:
     void Note(const char* hook) { log_.push_back(tag_ + "." + hook); }
     std::vector<std::string>& log_;
     std::string tag_;

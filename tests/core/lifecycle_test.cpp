@@ -9,7 +9,7 @@ using testing_support::Recorder;
 using Hooks = std::vector<std::string>;
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     Hooks log;  // outlives the engine, whose teardown still records hooks
     Engine engine;
     engine::World& world = engine.world();
@@ -49,8 +49,8 @@ TEST_F(Lifecycle, PrefabTreeWakesParentFirstAfterItIsBuilt) {
                               log.push_back("built");
                           }};
     GameObject& panel = world.Instantiate(prefab);
-    EXPECT_EQ(Take(), (Hooks{"built", "root.Awake", "root.OnEnable", "child.Awake",
-                             "child.OnEnable"}));
+    EXPECT_EQ(Take(),
+              (Hooks{"built", "root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"}));
 
     // Deactivating: children first, in reverse; reactivating: parent first, no second Awake.
     panel.SetActive(false);
@@ -98,11 +98,11 @@ TEST_F(Lifecycle, DestroyingAnInactiveNeverAwokenObjectSkipsItsHooks) {
 
 // A behaviour that changes the tree from inside its own Update.
 class Spawner : public engine::Behaviour {
-public:
+  public:
     Hooks* log = nullptr;
     int frames = 0;
 
-protected:
+  protected:
     void Update() override {
         ++frames;
         if (frames == 1) {

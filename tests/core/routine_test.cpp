@@ -59,7 +59,7 @@ Routine Outer(Trace& t) {
 }  // namespace
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Host& host = engine.world().Create("host").AddComponent<Host>();
     Trace trace;
@@ -72,8 +72,8 @@ TEST_F(Routines, RunToFirstWaitAtOnceThenResumeOnTheDueFrames) {
     EXPECT_EQ(trace.steps, (Steps{{"begin", 1}}));
     engine.StepFrames(40);
     // Half a second is 30 frames of 1/60 s after the wait began on frame 2.
-    EXPECT_EQ(trace.steps, (Steps{{"begin", 1}, {"next", 2}, {"half-second", 32},
-                                  {"end-of-frame", 32}}));
+    EXPECT_EQ(trace.steps,
+              (Steps{{"begin", 1}, {"next", 2}, {"half-second", 32}, {"end-of-frame", 32}}));
     EXPECT_EQ(engine.routines().Count(), 0u);
 }
 

@@ -15,7 +15,7 @@ class Other : public engine::Behaviour {};
 }  // namespace
 
 class Scenes : public ::testing::Test {
-protected:
+  protected:
     Hooks log;  // outlives the engine, whose teardown still records hooks
     Engine engine;
     engine::World& world = engine.world();
@@ -59,8 +59,9 @@ TEST_F(Scenes, FindByNameAndTypeRespectActivity) {
 
 TEST_F(Scenes, ReloadKeepsPersistentObjectsAndRaisesSceneLoaded) {
     std::vector<std::string> loaded;
-    world.sceneLoaded.Add([&](const std::string& name) { loaded.push_back(name + ":" +
-        std::to_string(world.FindObjectsOfType<Recorder>().size())); });
+    world.sceneLoaded.Add([&](const std::string& name) {
+        loaded.push_back(name + ":" + std::to_string(world.FindObjectsOfType<Recorder>().size()));
+    });
     world.LoadSceneNow(Game());
     GameObject& keeper = world.Create("Keeper");
     keeper.AddComponent<Recorder>(log, "keeper");
@@ -74,9 +75,9 @@ TEST_F(Scenes, ReloadKeepsPersistentObjectsAndRaisesSceneLoaded) {
     EXPECT_EQ(builds, 1) << "a load waits for the end of the frame";
     engine.StepFrames(1);
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(log, (Hooks{"board1.Update", "keeper.Update", "board1.LateUpdate",
-                          "keeper.LateUpdate", "board1.OnDisable", "board1.OnDestroy",
-                          "board2.Awake", "board2.OnEnable"}));
+    EXPECT_EQ(log,
+              (Hooks{"board1.Update", "keeper.Update", "board1.LateUpdate", "keeper.LateUpdate",
+                     "board1.OnDisable", "board1.OnDestroy", "board2.Awake", "board2.OnEnable"}));
     EXPECT_EQ(loaded, (std::vector<std::string>{"Game:1", "Game:2"}));
     EXPECT_NE(world.Find("Keeper"), nullptr);
     EXPECT_NE(world.Find("Child"), nullptr);

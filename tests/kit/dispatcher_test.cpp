@@ -10,7 +10,7 @@ using engine::Engine;
 using kit::AllInOneMainThreadDispatcher;
 
 class Dispatcher : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     AllInOneMainThreadDispatcher& dispatcher =
         engine.world().Create("AdsManager").AddComponent<AllInOneMainThreadDispatcher>();

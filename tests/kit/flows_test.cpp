@@ -8,7 +8,7 @@ using engine::Engine;
 using kit::Flows;
 
 class FlowsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
 };
 

@@ -11,7 +11,7 @@ using kit::OrbLogger;
 using kit::OrbLoggerSettings;
 
 class OrbLog : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     std::filesystem::path previousRoot = engine::Resources::Root();
 
@@ -40,12 +40,9 @@ TEST_F(OrbLog, WritesOnlyWhatTheSwitchesAllow) {
         const char* expected;  // nullptr: nothing written
     };
     const Case cases[] = {
-        {false, false, false, false, nullptr},
-        {false, false, false, true, "###line"},
-        {true, false, false, false, "###line"},
-        {true, false, true, true, nullptr},
-        {true, true, true, false, "###[!]line"},
-        {false, true, true, true, "###[!]line"},
+        {false, false, false, false, nullptr},   {false, false, false, true, "###line"},
+        {true, false, false, false, "###line"},  {true, false, true, true, nullptr},
+        {true, true, true, false, "###[!]line"}, {false, true, true, true, "###[!]line"},
     };
     for (const Case& c : cases) {
         UseSettings(c.isLog, c.isLogSensitiveData);

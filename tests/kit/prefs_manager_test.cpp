@@ -12,7 +12,7 @@ using kit::PrefsManager;
 using kit::PrefsManagerCached;
 
 class PrefsWrappers : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     void SetUp() override {
         ASSERT_TRUE(Prefs::Open(dir / "prefs.sqlite").ok());

@@ -13,7 +13,7 @@ struct Counts {
 Counts g_counts;
 
 class Service : public kit::SingletonMono<Service> {
-protected:
+  protected:
     void AwakeSingleton() override { ++g_counts.awakeSingleton; }
 };
 
@@ -22,7 +22,7 @@ class Other : public kit::SingletonMono<Other> {};
 }  // namespace
 
 class Singletons : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     engine::World& world = engine.world();
     void SetUp() override { g_counts = {}; }
@@ -80,9 +80,8 @@ TEST_F(Singletons, SameFrameRuleHoldsWhileTheGameIsPaused) {
 }
 
 TEST_F(Singletons, InactiveAndTemplateInstancesAreCopied) {
-    world.CreateTemplate({"ServicePrefab", [](engine::GameObject& root) {
-                              root.AddComponent<Other>();
-                          }});
+    world.CreateTemplate(
+        {"ServicePrefab", [](engine::GameObject& root) { root.AddComponent<Other>(); }});
     Other* other = Other::instance();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->gameObject().name(), "ServicePrefab");

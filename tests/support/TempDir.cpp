@@ -7,7 +7,8 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ninefold-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ninefold-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
 }
