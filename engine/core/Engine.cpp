@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
@@ -26,6 +27,7 @@ void FrameDriver::WaitEvents(double seconds) {
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previous_(g_engine) {
     simulated_ = dynamic_cast<SimulatedClock*>(clock_.get());
     Time::Reset(clock_->NowSeconds());
+    Input::Reset();
     g_engine = this;
 }
 
@@ -46,6 +48,7 @@ void Engine::Step() {
     Time::BeginFrame(clock_->NowSeconds());
     frameRequested_ = false;
     world_.DeliverMessages();
+    Input::BeginFrame();
     if (inputPump_) inputPump_();
     world_.RunStarts();
     world_.RunUpdates();
