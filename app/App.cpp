@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/Display.h"
 #include "app/HeadlessScript.h"
+#include "app/UiScriptScreen.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -17,6 +19,9 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/SdlFrameDriver.h"
+#include "engine/render/Window.h"
+#include "scene/DemoScene.h"
 
 #ifndef NINEFOLD_SOURCE_ROOT
 #define NINEFOLD_SOURCE_ROOT "."
@@ -27,18 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-void OnStopSignal(int) {
-    g_stopSignal = 1;
-}
-
-// Until the window exists the game runs on the real clock with nothing to show; a stop
-// signal ends it like closing the window would.
-class ConsoleDriver final : public engine::FrameDriver {
-  public:
-    bool PumpEvents() override { return g_stopSignal == 0; }
-};
-
 void Fail(const std::string& message) {
     std::fprintf(stderr, "ninefold: %s\n", message.c_str());
 }
@@ -46,11 +39,6 @@ void Fail(const std::string& message) {
 bool LooksLikeRoot(const fs::path& dir) {
     std::error_code ec;
     return fs::is_regular_file(dir / "config" / "settings.json", ec);
-}
-
-// The boot scene: empty until the game's screens exist.
-engine::Scene BootScene() {
-    return {"Boot", [](engine::World&) {}};
 }
 
 engine::HttpOptions HttpOptionsFromSettings() {
@@ -63,7 +51,7 @@ engine::HttpOptions HttpOptionsFromSettings() {
     return options;
 }
 
-int RunHeadlessScript(engine::Engine& engine, const fs::path& file) {
+int RunHeadlessScript(engine::Engine& engine, Display& display, const fs::path& file) {
     std::ifstream in(file);
     if (!in) {
         Fail("cannot read the script " + file.string());
@@ -76,12 +64,51 @@ int RunHeadlessScript(engine::Engine& engine, const fs::path& file) {
         Fail(file.string() + ": " + commands.error());
         return kExitFailure;
     }
-    NoScreen screen;
+    UiScriptScreen screen(engine, display);
     engine::Status status = RunScript(*commands, engine, screen, file.string());
     if (!status) {
         Fail(status.error());
         return kExitFailure;
     }
+    return kExitOk;
+}
+
+// No window, a simulated clock, and the script (or one frame without one).
+int RunHeadless(const Options& options) {
+    using engine::Settings;
+    auto display = Display::CreateHeadless(Settings::GetInt("display.headless_width", 1080),
+                                           Settings::GetInt("display.headless_height", 1920),
+                                           static_cast<float>(Settings::GetDouble("display.headless_dpi", 420)));
+    if (!display) {
+        Fail("cannot start the headless display: " + display.error());
+        return kExitFailure;
+    }
+    engine::Engine engine(std::make_unique<engine::SimulatedClock>());
+    (*display)->Attach(engine);
+    engine.world().LoadSceneNow(scene::DemoScene());
+    if (!options.script) {
+        engine.StepFrames(1);
+        return kExitOk;
+    }
+    return RunHeadlessScript(engine, **display, *options.script);
+}
+
+// The window on the real clock until it is closed or the game quits.
+int RunWindow() {
+    using engine::Settings;
+    auto display = Display::OpenWindow(Settings::GetInt("display.window_width", 540),
+                                       Settings::GetInt("display.window_height", 960));
+    if (!display) {
+        Fail(display.error());
+        return kExitFailure;
+    }
+    Display& shown = **display;
+    engine::Engine engine(std::make_unique<engine::RealClock>());
+    shown.Attach(engine);
+    engine.world().LoadSceneNow(scene::DemoScene());
+    engine::SdlFrameDriver driver(*shown.window(),
+                                  [&shown](int width, int height) { shown.Resized(width, height); });
+    engine.Run(driver, Settings::GetInt("frame.target_fps", 60));
     return kExitOk;
 }
 
@@ -134,28 +161,9 @@ int Run(const Options& options) {
     engine::Resources::SetRoot(root / "assets" / "Resources");
     engine::Http::SetDefaultOptions(HttpOptionsFromSettings());
 
-    int exitCode = kExitOk;
-    {
-        std::unique_ptr<engine::Clock> clock;
-        if (options.headless) {
-            clock = std::make_unique<engine::SimulatedClock>();
-        } else {
-            clock = std::make_unique<engine::RealClock>();
-        }
-        engine::Engine engine(std::move(clock));
-        engine.world().LoadSceneNow(BootScene());
-        if (options.headless) {
-            // Without a script: start, run the first frame, stop (a smoke start).
-            exitCode = options.script ? RunHeadlessScript(engine, *options.script)
-                                      : (engine.StepFrames(1), kExitOk);
-        } else {
-            std::signal(SIGINT, OnStopSignal);
-            std::signal(SIGTERM, OnStopSignal);
-            engine::Log("no window in this build yet: running until interrupted (Ctrl+C)");
-            ConsoleDriver driver;
-            engine.Run(driver, Settings::GetInt("frame.target_fps", 60));
-        }
-    }
+    engine::AudioDevice::Get().ConfigureFromSettings(options.headless);
+    const int exitCode = options.headless ? RunHeadless(options) : RunWindow();
+    engine::AudioDevice::Get().Shutdown();
     engine::Http::Shutdown();
     engine::Prefs::Close();
     engine::Log("Ninefold stopped");

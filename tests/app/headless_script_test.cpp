@@ -2,6 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <fstream>
 
 #include "app/HeadlessScript.h"
@@ -189,4 +192,43 @@ TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
         }
     }
     EXPECT_EQ(keptWithOriginalBytes, 1);
+}
+
+// The demo scene end to end: taps through the real input path, a label read back, and a
+// screenshot whose pixels show the scene's colours.
+TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
+    const std::string shot = (dir / "demo.png").string();
+    Outcome run = Headless("tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
+                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
+                           "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
+                           "tap 40 1000\n"  // the background: nothing happens
+                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
+                           "shot " + shot + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 1080);
+    EXPECT_EQ(image->h, 1920);
+    auto pixel = [&](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch + x * 4;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    EXPECT_EQ(pixel(20, 1000), 0xF5F2EB) << "the paper background";
+    EXPECT_EQ(pixel(20, 20), 0x2F3A56) << "the header bar";
+    SDL_FreeSurface(image);
+
+    Outcome wrong = Headless("tap DemoButton2\nexpect-text LabelTaps Taps: 5\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("script.txt:2: expect-text LabelTaps: expected 'Taps: 5', found "
+                                "'Taps: 1 (last: 2)'"),
+              std::string::npos)
+        << wrong.output;
+    Outcome missing = Headless("tap NoSuchButton\n");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("script.txt:1: no active object named 'NoSuchButton'"),
+              std::string::npos);
 }

@@ -1,0 +1,71 @@
+#include "app/Display.h"
+
+#include "engine/render/Window.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace app {
+
+engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height,
+                                                                 float dpi) {
+    auto renderer = engine::Renderer::CreateHeadless(width, height);
+    if (!renderer) return engine::Error{renderer.error()};
+    std::unique_ptr<Display> display(new Display());
+    display->renderer_ = std::move(renderer).value();
+    display->UseScreen(width, height, dpi);
+    return display;
+}
+
+engine::Result<std::unique_ptr<Display>> Display::OpenWindow(int width, int height) {
+    engine::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    auto window = engine::Window::Open(options);
+    if (!window) return engine::Error{window.error()};
+    std::unique_ptr<Display> display(new Display());
+    display->window_ = std::move(window).value();
+    const engine::Vec2 scale = display->window_->PixelScale();
+    display->UseScreen(display->window_->pixelWidth(), display->window_->pixelHeight(),
+                       160.0f * scale.x);
+    return display;
+}
+
+Display::~Display() {
+    if (engine::Label::textMeasurer() == &renderer().textMeasurer()) {
+        engine::Label::SetTextMeasurer(nullptr);
+    }
+}
+
+engine::Renderer& Display::renderer() {
+    return window_ != nullptr ? window_->renderer() : *renderer_;
+}
+
+void Display::UseScreen(int width, int height, float dpi) {
+    engine::Screen screen = engine::Screen::Current();
+    screen.width = width;
+    screen.height = height;
+    screen.dpi = dpi;
+    engine::Screen::SetCurrent(screen);
+    renderer().SetClearColor(background);
+    engine::Label::SetTextMeasurer(&renderer().textMeasurer());
+}
+
+void Display::Resized(int width, int height) {
+    UseScreen(width, height, engine::Screen::Current().dpi);
+}
+
+void Display::Attach(engine::Engine& engine) {
+    engine::World& world = engine.world();
+    engine.SetInputPump([&world] { engine::EventSystem::Process(world); });
+    engine.SetRenderer([this, &world] { Render(world); });
+}
+
+void Display::Render(const engine::World& world) {
+    engine::BuildDrawList(world, list_, background);
+    renderer().Draw(list_);
+    if (window_ != nullptr) window_->Present();
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "app/UiScriptScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+
+namespace app {
+namespace {
+constexpr double kReferenceWidth = 1080.0;
+constexpr double kReferenceHeight = 1920.0;
+}  // namespace
+
+engine::Vec2 UiScriptScreen::ToPixels(double x, double y) const {
+    const engine::Screen& screen = engine::Screen::Current();
+    return {static_cast<float>(x / kReferenceWidth * screen.width),
+            static_cast<float>(y / kReferenceHeight * screen.height)};
+}
+
+void UiScriptScreen::Pointer(int type, engine::Vec2 pixels) {
+    engine::Input::QueuePointer({static_cast<engine::PointerEvent::Type>(type), pixels, 0});
+    last_ = pixels;
+    engine_.StepFrames(1);
+}
+
+engine::Status UiScriptScreen::PointerDown(double x, double y) {
+    if (pressed_) return engine::Error{"press while already pressed; release first"};
+    pressed_ = true;
+    Pointer(static_cast<int>(engine::PointerEvent::Type::Down), ToPixels(x, y));
+    return {};
+}
+
+engine::Status UiScriptScreen::PointerMove(double x, double y) {
+    if (!pressed_) return engine::Error{"move without a press"};
+    Pointer(static_cast<int>(engine::PointerEvent::Type::Move), ToPixels(x, y));
+    return {};
+}
+
+engine::Status UiScriptScreen::PointerUp() {
+    if (!pressed_) return engine::Error{"release without a press"};
+    pressed_ = false;
+    Pointer(static_cast<int>(engine::PointerEvent::Type::Up), last_);
+    return {};
+}
+
+engine::Status UiScriptScreen::TapObject(const std::string& name) {
+    engine::GameObject* object = engine_.world().Find(name);
+    if (object == nullptr) return engine::Error{"no active object named '" + name + "'"};
+    const engine::RectTransform* rt = object->GetComponent<engine::RectTransform>();
+    if (rt == nullptr) return engine::Error{"'" + name + "' is not a UI object"};
+    const engine::Vec2 centre = rt->screenRect().center();
+    pressed_ = true;
+    Pointer(static_cast<int>(engine::PointerEvent::Type::Down), centre);
+    pressed_ = false;
+    Pointer(static_cast<int>(engine::PointerEvent::Type::Up), centre);
+    return {};
+}
+
+engine::Status UiScriptScreen::Key(const std::string& key) {
+    const engine::KeyCode code = engine::Input::KeyFromName(key == "ctrl+z" ? "z" : key);
+    if (code == engine::KeyCode::None) return engine::Error{"unknown key '" + key + "'"};
+    const bool withControl = key == "ctrl+z";
+    if (withControl) engine::Input::QueueKey(engine::KeyCode::LeftControl, true);
+    engine::Input::QueueKey(code, true);
+    engine_.StepFrames(1);
+    engine::Input::QueueKey(code, false);
+    if (withControl) engine::Input::QueueKey(engine::KeyCode::LeftControl, false);
+    engine_.StepFrames(1);
+    return {};
+}
+
+engine::Status UiScriptScreen::Screenshot(const std::filesystem::path& file) {
+    display_.Render(engine_.world());
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    return display_.renderer().Screenshot(file);
+}
+
+engine::Result<std::string> UiScriptScreen::TextOf(const std::string& name) {
+    engine::GameObject* object = engine_.world().Find(name);
+    if (object == nullptr) return engine::Error{"no active object named '" + name + "'"};
+    const engine::Label* label = object->GetComponentInChildren<engine::Label>();
+    if (label == nullptr) return engine::Error{"'" + name + "' shows no text"};
+    return label->text();
+}
+
+}  // namespace app

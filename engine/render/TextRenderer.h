@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/DrawList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Fonts, line breaking and a bounded cache of rendered labels. Labels are rendered white with
+// alpha once and tinted at draw time, so a colour change costs nothing.
+class TextRenderer : public TextMeasurer {
+  public:
+    struct FontPaths {
+        std::string regular;
+        std::string bold;
+    };
+    // From the "render.font" / "render.font_bold" settings, else the DejaVu pair.
+    static FontPaths FontPathsFromSettings();
+
+    explicit TextRenderer(FontPaths paths, std::size_t maxLabels = 512,
+                          std::size_t maxLabelBytes = 64u << 20);
+    ~TextRenderer() override;
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    Vec2 Measure(const std::string& text, float fontSize, bool bold, float wrapWidth) override;
+
+    // The lines `text` breaks into at `sizePx` within `wrapWidth` pixels (0: only at '\n').
+    std::vector<std::string> BreakLines(const std::string& text, int sizePx, bool bold,
+                                        int wrapWidth);
+
+    struct Label {
+        SDL_Texture* texture = nullptr;  // white with alpha; null for a blank label
+        int width = 0;
+        int height = 0;
+    };
+    // The rendered block: lines stacked by the font's line skip, each placed by `column`
+    // (0 left, 1 centre, 2 right) within the widest line. Valid until the next call.
+    Label GetLabel(SDL_Renderer* renderer, const std::string& text, int sizePx, bool bold,
+                   int wrapWidth, int column);
+
+    // Drops every texture; call before the SDL renderer they belong to is destroyed.
+    void ReleaseTextures();
+    std::size_t cachedLabels() const { return lru_.size(); }
+
+    static int PixelSize(float fontSize);
+
+  private:
+    struct Key {
+        std::string text;
+        int size;
+        bool bold;
+        int wrap;
+        int column;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Key key;
+        Label label;
+        std::size_t bytes = 0;
+    };
+
+    TTF_Font* Font(int sizePx, bool bold);
+    int LineWidth(TTF_Font* font, const std::string& line, int sizePx);
+    Label Render(SDL_Renderer* renderer, const Key& key);
+    void Evict();
+
+    FontPaths paths_;
+    std::size_t maxLabels_;
+    std::size_t maxBytes_;
+    std::size_t bytes_ = 0;
+    bool ttfReady_ = false;
+    bool reportedMissing_[2] = {false, false};
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    std::unordered_map<Key, Vec2, KeyHash> measured_;
+};
+
+}  // namespace engine
