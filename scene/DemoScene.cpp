@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LinearLayoutGroup.h"
@@ -30,22 +33,24 @@ constexpr float kPanelOverhang = 60.0f;
 
 // Counts taps on the grid and shows the count.
 class TapCounter : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Label> label;
     void Count(int digit) {
         ++taps_;
+        if (auto* sound = GetComponent<engine::AudioSource>())
+            sound->PlayOneShot(engine::Synth::NoteOn());
         if (engine::Label* l = label.get()) {
             l->SetText("Taps: " + std::to_string(taps_) + " (last: " + std::to_string(digit) + ")");
         }
     }
 
-private:
+  private:
     int taps_ = 0;
 };
 
 // Slides a bottom sheet in and out.
 class SlidingPanel : public engine::Behaviour {
-public:
+  public:
     void Show(bool shown) {
         engine::RectTransform* rt = GetComponent<engine::RectTransform>();
         if (rt == nullptr) return;
@@ -56,6 +61,14 @@ public:
                                                  &engine::RectTransform::SetAnchoredPosition),
                             target, 0.35);
     }
+
+  protected:
+    void Update() override {
+        if (shown_ && engine::Input::backPressed()) Show(false);
+    }
+
+  private:
+    bool shown_ = false;
 };
 
 void BuildHeader(GameObject& canvas) {
@@ -114,8 +127,8 @@ void BuildSwitch(GameObject& canvas) {
     ui::Place(row, kTopCentre, kTopCentre, {0.5f, 1}, {0, -1420}, {780, 100});
     GameObject& caption = ui::CreateChild(row, "LabelToggle");
     ui::Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-90, 0}, {-180, 0});
-    engine::Label& text = ui::AddLabel(caption, "Sound: off", 54, kInk,
-                                       engine::TextAnchor::MiddleLeft);
+    engine::Label& text =
+        ui::AddLabel(caption, "Sound: off", 54, kInk, engine::TextAnchor::MiddleLeft);
     ui::ToggleParts toggle = ui::CreateToggle(row, "ToggleDemo", kTrack, kAccent, kCard);
     ui::Place(toggle.toggle.gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {}, {150, 84});
     engine::Ref<engine::Label> label = engine::MakeRef(&text);
@@ -137,8 +150,8 @@ void BuildPanel(GameObject& canvas) {
         .SetWrap(true);
     ui::ButtonParts close =
         ui::CreateButton(panel, "ButtonPanelClose", "Close", 56, kInk, kCard, 40);
-    ui::Place(close.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0},
-              {0, 120 + kPanelOverhang}, {420, 130});
+    ui::Place(close.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 120 + kPanelOverhang},
+              {420, 130});
     engine::Ref<SlidingPanel> ref = engine::MakeRef(&sliding);
     close.button.onClick.Add([ref] {
         if (SlidingPanel* p = ref.get()) p->Show(false);
@@ -166,6 +179,7 @@ void Build(engine::World& world) {
     GameObject& taps = ui::CreateChild(canvas, "LabelTaps");
     ui::Place(taps, kTopCentre, kTopCentre, {0.5f, 1}, {0, -270}, {900, 100});
     engine::Label& label = ui::AddLabel(taps, "Taps: 0", 60, kInk);
+    canvas.AddComponent<engine::AudioSource>();
     TapCounter& counter = canvas.AddComponent<TapCounter>();
     counter.label = engine::MakeRef(&label);
 
@@ -177,6 +191,8 @@ void Build(engine::World& world) {
 
 }  // namespace
 
-engine::Scene DemoScene() { return {"Demo", Build}; }
+engine::Scene DemoScene() {
+    return {"Demo", Build};
+}
 
 }  // namespace scene

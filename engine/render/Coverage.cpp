@@ -151,29 +151,47 @@ float IconDistance(IconKind icon, float x, float y) {
     return 1.0f;
 }
 
+namespace {
+
+float ClampRadius(ShapeKind shape, float w, float h, float radius) {
+    const float half = std::min(w, h) * 0.5f;
+    if (shape == ShapeKind::Circle) return half;
+    if (shape == ShapeKind::Rectangle || !std::isfinite(radius)) return 0.0f;
+    return std::clamp(radius, 0.0f, half);
+}
+
+// Signed distance in pixels from a point of the box (top-left origin) to the shape's edge.
+float ShapeDistance(ShapeKind shape, float x, float y, float w, float h, float r) {
+    const P half{w * 0.5f, h * 0.5f};
+    const P p{x, y};
+    if (shape == ShapeKind::Circle && w != h) {
+        // Ellipse: distance estimate from the gradient of the implicit function.
+        const P q{(p.x - half.x) / half.x, (p.y - half.y) / half.y};
+        const float k0 = Len(q);
+        const float k1 = Len(P{q.x / half.x, q.y / half.y});
+        return k1 > 0.0f ? k0 * (k0 - 1.0f) / k1 : -std::min(half.x, half.y);
+    }
+    return Box(p, half, half, r);
+}
+
+float IconDistancePixels(IconKind icon, float x, float y, float w, float h) {
+    const float side = std::min(w, h);
+    if (side <= 0.0f) return 1.0f;
+    return IconDistance(icon, (x - (w - side) * 0.5f) / side, (y - (h - side) * 0.5f) / side) *
+           side;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> ShapeCoverage(ShapeKind shape, int width, int height, float radius) {
     if (width <= 0 || height <= 0) return {};
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * height, 255);
     if (shape == ShapeKind::Rectangle) return mask;
-    const P half{width * 0.5f, height * 0.5f};
-    const float r = shape == ShapeKind::Circle
-                        ? std::min(half.x, half.y)
-                        : std::clamp(std::isfinite(radius) ? radius : 0.0f, 0.0f,
-                                     std::min(half.x, half.y));
+    const float r = ClampRadius(shape, width, height, radius);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const P p{x + 0.5f, y + 0.5f};
-            float d;
-            if (shape == ShapeKind::Circle && width != height) {
-                // Ellipse: distance estimate from the gradient of the implicit function.
-                const P q{(p.x - half.x) / half.x, (p.y - half.y) / half.y};
-                const float k0 = Len(q);
-                const float k1 = Len(P{q.x / half.x, q.y / half.y});
-                d = k1 > 0.0f ? k0 * (k0 - 1.0f) / k1 : -std::min(half.x, half.y);
-            } else {
-                d = Box(p, half, half, r);
-            }
-            mask[static_cast<std::size_t>(y) * width + x] = ToCoverage(d);
+            mask[static_cast<std::size_t>(y) * width + x] =
+                ToCoverage(ShapeDistance(shape, x + 0.5f, y + 0.5f, width, height, r));
         }
     }
     return mask;
@@ -182,15 +200,39 @@ std::vector<std::uint8_t> ShapeCoverage(ShapeKind shape, int width, int height, 
 std::vector<std::uint8_t> IconCoverage(IconKind icon, int width, int height) {
     if (width <= 0 || height <= 0) return {};
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * height, 0);
-    const float side = static_cast<float>(std::min(width, height));
-    const float ox = (width - side) * 0.5f;
-    const float oy = (height - side) * 0.5f;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const float u = (x + 0.5f - ox) / side;
-            const float v = (y + 0.5f - oy) / side;
             mask[static_cast<std::size_t>(y) * width + x] =
-                ToCoverage(IconDistance(icon, u, v) * side);
+                ToCoverage(IconDistancePixels(icon, x + 0.5f, y + 0.5f, width, height));
+        }
+    }
+    return mask;
+}
+
+std::vector<std::uint8_t> RotatedCoverage(ShapeKind shape, IconKind icon, int width, int height,
+                                          float radius, float degrees, int outWidth,
+                                          int outHeight, float centreX, float centreY) {
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) return {};
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(outWidth) * outHeight, 0);
+    const double a = degrees * std::numbers::pi / 180.0;
+    const float cs = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float r = ClampRadius(shape, w, h, radius);
+    for (int y = 0; y < outHeight; ++y) {
+        for (int x = 0; x < outWidth; ++x) {
+            // Back into the upright box: rotate by the opposite angle about the centre.
+            const float dx = x + 0.5f - centreX, dy = y + 0.5f - centreY;
+            const float u = cs * dx + sn * dy + w * 0.5f;
+            const float v = -sn * dx + cs * dy + h * 0.5f;
+            float d;
+            if (icon != IconKind::None) {
+                d = IconDistancePixels(icon, u, v, w, h);
+            } else if (shape == ShapeKind::Rectangle) {
+                d = Box(P{u, v}, P{w * 0.5f, h * 0.5f}, P{w * 0.5f, h * 0.5f});
+            } else {
+                d = ShapeDistance(shape, u, v, w, h, r);
+            }
+            mask[static_cast<std::size_t>(y) * outWidth + x] = ToCoverage(d);
         }
     }
     return mask;

@@ -76,11 +76,15 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunNinefold(const std::vector<std::string>& args) {
+Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDisplay = false) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
+        if (withoutDisplay) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
@@ -135,6 +139,12 @@ TEST_F(Binary, HelpAndUsageErrors) {
     EXPECT_NE(unknownSetting.output.find("unknown setting 'no.such.key'"), std::string::npos);
     Outcome badValue = Headless("wait 0", {"--set", "http.total_timeout_ms=soon"});
     EXPECT_EQ(badValue.exitCode, 2);
+}
+
+TEST_F(Binary, AWindowedStartWithoutADisplaySuggestsHeadless) {
+    Outcome run = RunNinefold({"--data-dir", data}, /*withoutDisplay=*/true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
 }
 
 TEST_F(Binary, ScriptChecksStoredPreferencesAndReportsTheFailingLine) {

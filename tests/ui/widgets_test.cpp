@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -167,4 +168,17 @@ TEST_F(Widgets, DrawListFollowsSortingAlphaAndActivity) {
     engine::BuildDrawList(world, list, engine::colors::kWhite);
     EXPECT_EQ(list.commands()[2].shape.rect, (engine::Rect{50, 50, 150, 100}));
     EXPECT_FLOAT_EQ(list.commands()[1].text.fontSize, 25.0f);
+}
+
+TEST_F(Widgets, OrthographicCameraSeesTheScreensAspect) {
+    GameObject& object = world.Create("Main Camera");
+    auto& camera = object.AddComponent<engine::Camera>();
+    world.Create("Other").AddComponent<engine::Camera>();
+    EXPECT_EQ(engine::Camera::Main(world), &camera);
+    camera.SetOrthographicSize(9.6f);
+    const engine::Rect view = camera.ViewRect();
+    EXPECT_FLOAT_EQ(view.height, 19.2f);
+    EXPECT_FLOAT_EQ(view.width, 10.8f);
+    camera.SetOrthographicSize(0.0f);  // refused
+    EXPECT_FLOAT_EQ(camera.orthographicSize(), 9.6f);
 }
