@@ -15,9 +15,10 @@ constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 constexpr int kGrid = 30;
 
-DrawList Scene(Color cell, Color ink, int changedCell = -1, Color changed = {}) {
+DrawList Scene(Color cell, Color ink, int changedCell = -1, Color changed = {},
+               Color background = Color::Hex(0xF4F6FA)) {
     DrawList list;
-    list.AddShape({{0, 0, kWidth, kHeight}, Color::Hex(0xF4F6FA)});
+    list.AddShape({{0, 0, kWidth, kHeight}, background});
     const float pitch = static_cast<float>(kWidth) / kGrid;
     const float top = (kHeight - kWidth) * 0.5f;
     for (int row = 0; row < kGrid; ++row) {
@@ -48,7 +49,8 @@ const Color kInkA = Color::Hex(0x1F2A44), kInkB = Color::Hex(0x3B6FE0);
 // Every command changes colour each iteration, so every frame repaints the whole target.
 void BM_FullFrame900LabelledCells(benchmark::State& state) {
     auto renderer = MakeRenderer();
-    const DrawList a = Scene(kCellA, kInkA), b = Scene(kCellB, kInkB);
+    const DrawList a = Scene(kCellA, kInkA);
+    const DrawList b = Scene(kCellB, kInkB, -1, {}, Color::Hex(0xE8ECF4));
     renderer->Draw(a);
     renderer->Draw(b);  // labels and masks cached
     bool flip = false;

@@ -11,10 +11,18 @@ namespace {
 struct P {
     float x, y;
 };
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(P a, float s) { return {a.x * s, a.y * s}; }
-float Dot(P a, P b) { return a.x * b.x + a.y * b.y; }
-float Len(P a) { return std::sqrt(Dot(a, a)); }
+P operator-(P a, P b) {
+    return {a.x - b.x, a.y - b.y};
+}
+P operator*(P a, float s) {
+    return {a.x * s, a.y * s};
+}
+float Dot(P a, P b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Len(P a) {
+    return std::sqrt(Dot(a, a));
+}
 
 // A box centred at c with half extents h and corner radius r.
 float Box(P p, P c, P h, float r = 0.0f) {
@@ -26,7 +34,9 @@ float Box(P p, P c, P h, float r = 0.0f) {
 float BoxEdges(P p, float x0, float y0, float x1, float y1, float r = 0.0f) {
     return Box(p, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}, {(x1 - x0) * 0.5f, (y1 - y0) * 0.5f}, r);
 }
-float Circle(P p, P c, float r) { return Len(p - c) - r; }
+float Circle(P p, P c, float r) {
+    return Len(p - c) - r;
+}
 float Capsule(P p, P a, P b, float r) {
     const P pa = p - a, ba = b - a;
     const float t = std::clamp(Dot(pa, ba) / Dot(ba, ba), 0.0f, 1.0f);
@@ -41,13 +51,17 @@ float Polygon(P p, const std::array<P, N>& v) {
         const P w = p - v[i];
         const P b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
         d = std::min(d, Dot(b, b));
-        const bool c0 = p.y >= v[i].y, c1 = p.y < v[j].y, c2 = e.x * w.y > e.y * w.x;
+        const bool c0 = p.y >= v[i].y, c1 = p.y<v[j].y, c2 = e.x * w.y> e.y * w.x;
         if ((c0 && c1 && c2) || (!c0 && !c1 && !c2)) s = -s;
     }
     return s * std::sqrt(d);
 }
-float Union(float a, float b) { return std::min(a, b); }
-float Subtract(float a, float b) { return std::max(a, -b); }
+float Union(float a, float b) {
+    return std::min(a, b);
+}
+float Subtract(float a, float b) {
+    return std::max(a, -b);
+}
 
 // Coordinates along the diagonal from bottom-left to top-right (u) and across it (v).
 P Diagonal(P p, P centre) {
@@ -61,8 +75,7 @@ float Pencil(P p) {
     const float half = 0.125f;
     const float cap = BoxEdges(q, 0.27f, -half, 0.52f, half, 0.05f);
     const float body = BoxEdges(q, -0.22f, -half, 0.21f, half);
-    const float tip =
-        Polygon<3>(q, {P{-0.27f, -half}, P{-0.27f, half}, P{-0.53f, 0.0f}}) - 0.005f;
+    const float tip = Polygon<3>(q, {P{-0.27f, -half}, P{-0.27f, half}, P{-0.53f, 0.0f}}) - 0.005f;
     return Union(Union(cap, body), tip);
 }
 
@@ -139,14 +152,22 @@ std::uint8_t ToCoverage(float distancePixels) {
 float IconDistance(IconKind icon, float x, float y) {
     const P p{x, y};
     switch (icon) {
-        case IconKind::Pencil: return Pencil(p);
-        case IconKind::Eraser: return Eraser(p);
-        case IconKind::Undo: return Undo(p);
-        case IconKind::Pause: return Pause(p);
-        case IconKind::Bulb: return Bulb(p);
-        case IconKind::Video: return Video(p);
-        case IconKind::Gear: return Gear(p);
-        case IconKind::None: break;
+        case IconKind::Pencil:
+            return Pencil(p);
+        case IconKind::Eraser:
+            return Eraser(p);
+        case IconKind::Undo:
+            return Undo(p);
+        case IconKind::Pause:
+            return Pause(p);
+        case IconKind::Bulb:
+            return Bulb(p);
+        case IconKind::Video:
+            return Video(p);
+        case IconKind::Gear:
+            return Gear(p);
+        case IconKind::None:
+            break;
     }
     return 1.0f;
 }
@@ -210,8 +231,8 @@ std::vector<std::uint8_t> IconCoverage(IconKind icon, int width, int height) {
 }
 
 std::vector<std::uint8_t> RotatedCoverage(ShapeKind shape, IconKind icon, int width, int height,
-                                          float radius, float degrees, int outWidth,
-                                          int outHeight, float centreX, float centreY) {
+                                          float radius, float degrees, int outWidth, int outHeight,
+                                          float centreX, float centreY) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) return {};
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(outWidth) * outHeight, 0);
     const double a = degrees * std::numbers::pi / 180.0;

@@ -21,8 +21,8 @@ std::vector<std::uint8_t> IconCoverage(IconKind icon, int width, int height);
 // A rotated shape or icon: the `width` × `height` box turned clockwise by `degrees` about its
 // centre, which sits at (`centreX`, `centreY`) in a mask of `outWidth` × `outHeight`.
 std::vector<std::uint8_t> RotatedCoverage(ShapeKind shape, IconKind icon, int width, int height,
-                                          float radius, float degrees, int outWidth,
-                                          int outHeight, float centreX, float centreY);
+                                          float radius, float degrees, int outWidth, int outHeight,
+                                          float centreX, float centreY);
 
 // The icon's signed distance at `x`, `y` in its unit square (y down): negative inside.
 // Exposed so tests can probe the shapes without rasterising them.

@@ -26,7 +26,9 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool Intersects(const PixelRect& a, const PixelRect& b) { return !Intersect(a, b).empty(); }
+bool Intersects(const PixelRect& a, const PixelRect& b) {
+    return !Intersect(a, b).empty();
+}
 
 PixelRect BoundingUnion(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;

@@ -9,38 +9,52 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Coverage.h"
+#include "engine/render/Raster.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxTargetSide = 16384;
-// A mask texture beyond this many pixels is not worth caching (and could exhaust memory for
-// an absurd rectangle); such shapes take a cheaper path.
+// A mask beyond this many pixels is not worth caching (and could exhaust memory for an
+// absurd rectangle); such shapes take a cheaper path.
 constexpr std::int64_t kMaxMaskPixels = 2048 * 2048;
 constexpr std::size_t kMaxDamageRects = 8;
 
-enum MaskKind { kMaskRect = 0, kMaskRounded = 1, kMaskEllipse = 2, kMaskCorners = 3, kMaskIcon = 16 };
+enum MaskKind {
+    kMaskRect = 0,
+    kMaskRounded = 1,
+    kMaskEllipse = 2,
+    kMaskCorners = 3,
+    kMaskIcon = 16
+};
 
-Uint8 ToByte(float channel) {
+std::uint8_t ToByte(float channel) {
     if (!(channel > 0.0f)) return 0;  // also NaN
     if (channel >= 1.0f) return 255;
-    return static_cast<Uint8>(std::lround(channel * 255.0f));
+    return static_cast<std::uint8_t>(std::lround(channel * 255.0f));
 }
 
-bool HasClip(const Rect& clip) { return clip.width > 0.0f && clip.height > 0.0f; }
-
-SDL_Rect ToSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
-
-bool IsRotated(float degrees) {
-    return std::isfinite(degrees) && std::fmod(degrees, 360.0f) != 0.0f;
+Rgba8 ToRgba(const Color& c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
-PixelRect RotatedBounds(const PixelRect& r, float degrees) {
-    const double a = degrees * std::numbers::pi / 180.0;
+bool HasClip(const Rect& clip) {
+    return clip.width > 0.0f && clip.height > 0.0f;
+}
+
+// Tenths of a degree in [0, 3600); 0 means upright.
+int Angle10(float degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    int a = static_cast<int>(std::lround(std::fmod(degrees, 360.0f) * 10.0f)) % 3600;
+    return a < 0 ? a + 3600 : a;
+}
+
+PixelRect RotatedBounds(const PixelRect& r, int angle10) {
+    const double a = angle10 / 10.0 * std::numbers::pi / 180.0;
     const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     const double hw = (r.w * c + r.h * s) * 0.5, hh = (r.w * s + r.h * c) * 0.5;
     const double cx = r.x + r.w * 0.5, cy = r.y + r.h * 0.5;
-    // One pixel more on each side for the filtered edge of the rotated copy.
+    // One pixel more on each side for the anti-aliased edge.
     const int x0 = static_cast<int>(std::floor(cx - hw)) - 1;
     const int y0 = static_cast<int>(std::floor(cy - hh)) - 1;
     const int x1 = static_cast<int>(std::ceil(cx + hw)) + 1;
@@ -60,6 +74,7 @@ std::size_t Renderer::MaskKeyHash::operator()(const MaskKey& k) const {
     h = h * 1000003u ^ static_cast<std::size_t>(k.w);
     h = h * 1000003u ^ static_cast<std::size_t>(k.h);
     h = h * 1000003u ^ static_cast<std::size_t>(k.radius8);
+    h = h * 1000003u ^ static_cast<std::size_t>(k.angle10);
     return h;
 }
 
@@ -73,17 +88,14 @@ Result<std::unique_ptr<Renderer>> Renderer::CreateHeadless(int width, int height
     return Create(width, height, std::move(options));
 }
 
-Result<std::unique_ptr<Renderer>> Renderer::Create(int width, int height,
-                                                   RendererOptions options) {
+Result<std::unique_ptr<Renderer>> Renderer::Create(int width, int height, RendererOptions options) {
     std::unique_ptr<Renderer> renderer(new Renderer(std::move(options)));
     if (Status made = renderer->MakeTarget(width, height); !made) return Error{made.error()};
     return renderer;
 }
 
 Renderer::~Renderer() {
-    ReleaseMasks();
-    if (text_) text_->ReleaseTextures();
-    DestroyTarget();
+    if (surface_) SDL_FreeSurface(surface_);
 }
 
 Status Renderer::MakeTarget(int width, int height) {
@@ -96,33 +108,18 @@ Status Renderer::MakeTarget(int width, int height) {
     if (surface == nullptr) {
         return Error{std::string("renderer: cannot create the target surface: ") + SDL_GetError()};
     }
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    if (sdl == nullptr) {
-        SDL_FreeSurface(surface);
-        return Error{std::string("renderer: cannot create the software renderer: ") +
-                     SDL_GetError()};
-    }
-    // Textures belong to the SDL renderer they were made on.
-    ReleaseMasks();
-    text_->ReleaseTextures();
-    DestroyTarget();
+    if (surface_) SDL_FreeSurface(surface_);
     surface_ = surface;
-    sdl_ = sdl;
     width_ = width;
     height_ = height;
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, ToByte(clear_.r),
-                                               ToByte(clear_.g), ToByte(clear_.b)));
+    SDL_FillRect(
+        surface_, nullptr,
+        SDL_MapRGB(surface_->format, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b)));
     previous_.clear();
     previousBounds_.clear();
+    lastDamage_.clear();
     fullRedraw_ = true;
     return Status::Ok();
-}
-
-void Renderer::DestroyTarget() {
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
-    sdl_ = nullptr;
-    surface_ = nullptr;
 }
 
 Status Renderer::Resize(int width, int height) {
@@ -136,15 +133,12 @@ void Renderer::SetClearColor(Color color) {
     fullRedraw_ = true;
 }
 
-void Renderer::ReleaseMasks() {
-    for (MaskEntry& e : maskLru_) SDL_DestroyTexture(e.texture);
-    maskLru_.clear();
-    masks_.clear();
-}
-
-SDL_Texture* Renderer::Mask(int kind, int w, int h, float radius) {
+const Renderer::MaskEntry* Renderer::Mask(int kind, int w, int h, float radius, float degrees) {
     if (w <= 0 || h <= 0) return nullptr;
-    if (std::int64_t{w} * h > kMaxMaskPixels) {
+    const int angle10 = Angle10(degrees);
+    const PixelRect out =
+        angle10 == 0 ? PixelRect{0, 0, w, h} : RotatedBounds({0, 0, w, h}, angle10);
+    if (std::int64_t{out.w} * out.h > kMaxMaskPixels) {
         if (!reportedHugeMask_) {
             LogError("renderer: a " + std::to_string(w) + " x " + std::to_string(h) +
                      " shape is too large for a mask; drawn without anti-aliasing");
@@ -155,44 +149,36 @@ SDL_Texture* Renderer::Mask(int kind, int w, int h, float radius) {
     const int radius8 = std::isfinite(radius)
                             ? static_cast<int>(std::lround(std::clamp(radius, 0.0f, 1.0e6f) * 8))
                             : 0;
-    const MaskKey key{kind, w, h, radius8};
+    const MaskKey key{kind, w, h, radius8, angle10};
     if (auto it = masks_.find(key); it != masks_.end()) {
         maskLru_.splice(maskLru_.begin(), maskLru_, it->second);
-        return it->second->texture;
+        return &*it->second;
     }
-    std::vector<std::uint8_t> coverage;
     const float r = radius8 / 8.0f;
-    switch (kind) {
-        case kMaskRect: coverage = ShapeCoverage(ShapeKind::Rectangle, w, h, 0); break;
-        case kMaskRounded:
-        case kMaskCorners: coverage = ShapeCoverage(ShapeKind::RoundedRectangle, w, h, r); break;
-        case kMaskEllipse: coverage = ShapeCoverage(ShapeKind::Circle, w, h, 0); break;
-        default: coverage = IconCoverage(static_cast<IconKind>(kind - kMaskIcon), w, h); break;
+    const ShapeKind shape = kind == kMaskRect      ? ShapeKind::Rectangle
+                            : kind == kMaskEllipse ? ShapeKind::Circle
+                                                   : ShapeKind::RoundedRectangle;
+    const IconKind icon =
+        kind >= kMaskIcon ? static_cast<IconKind>(kind - kMaskIcon) : IconKind::None;
+    std::vector<std::uint8_t> coverage;
+    if (angle10 != 0) {
+        coverage = RotatedCoverage(shape, icon, w, h, r, angle10 / 10.0f, out.w, out.h,
+                                   w * 0.5f - out.x, h * 0.5f - out.y);
+    } else if (icon != IconKind::None) {
+        coverage = IconCoverage(icon, w, h);
+    } else {
+        coverage = ShapeCoverage(shape, w, h, r);
     }
-    std::vector<Uint32> pixels(coverage.size());
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
-        pixels[i] = (Uint32{coverage[i]} << 24) | 0x00FFFFFFu;
-    }
-    SDL_Texture* texture =
-        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (texture == nullptr) {
-        LogError(std::string("renderer: cannot create a mask texture: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    maskLru_.push_front({key, texture});
+    maskLru_.push_front({key, out.w, out.h, std::move(coverage)});
     masks_.emplace(key, maskLru_.begin());
     while (maskLru_.size() > std::max<std::size_t>(options_.maskCacheSize, 1)) {
-        SDL_DestroyTexture(maskLru_.back().texture);
         masks_.erase(maskLru_.back().key);
         maskLru_.pop_back();
     }
-    return texture;
+    return &maskLru_.front();
 }
 
-PixelRect Renderer::TextPlacement(const TextCommand& text, SDL_Texture** texture) {
+PixelRect Renderer::TextPlacement(const TextCommand& text, TextRenderer::Label* out) {
     const Rect& box = text.rect;
     if (text.text.empty() || !std::isfinite(box.x) || !std::isfinite(box.y) ||
         !std::isfinite(box.width) || !std::isfinite(box.height)) {
@@ -201,12 +187,13 @@ PixelRect Renderer::TextPlacement(const TextCommand& text, SDL_Texture** texture
     const Vec2 fraction = AlignmentFraction(text.alignment);
     const int wrap = text.wrap ? std::max(1, static_cast<int>(std::min(box.width, 1.0e6f))) : 0;
     const TextRenderer::Label label =
-        text_->GetLabel(sdl_, text.text, TextRenderer::PixelSize(text.fontSize), text.bold, wrap,
+        text_->GetLabel(text.text, TextRenderer::PixelSize(text.fontSize), text.bold, wrap,
                         static_cast<int>(fraction.x * 2.0f));
-    if (texture) *texture = label.texture;
+    if (out) *out = label;
     const float x = box.x + (box.width - label.width) * fraction.x;
     const float y = box.y + (box.height - label.height) * fraction.y;
-    return SnapRect({x, y, static_cast<float>(label.width), static_cast<float>(label.height)});
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), label.width,
+            label.height};
 }
 
 PixelRect Renderer::Bounds(const DrawCommand& command) {
@@ -215,9 +202,8 @@ PixelRect Renderer::Bounds(const DrawCommand& command) {
         bounds = TextPlacement(command.text, nullptr);
     } else {
         bounds = SnapRect(command.shape.rect);
-        if (!bounds.empty() && IsRotated(command.shape.rotationDegrees)) {
-            bounds = RotatedBounds(bounds, command.shape.rotationDegrees);
-        }
+        const int angle10 = Angle10(command.shape.rotationDegrees);
+        if (!bounds.empty() && angle10 != 0) bounds = RotatedBounds(bounds, angle10);
     }
     if (HasClip(command.clip)) bounds = Intersect(bounds, SnapRect(command.clip));
     return bounds;
@@ -254,25 +240,45 @@ std::int64_t Renderer::Draw(const DrawList& list) {
         damage = MergeDamage(std::move(damage), kMaxDamageRects);
     }
 
+    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           width_, height_};
+    Rgba8 clear = ToRgba(clear_);
+    clear.a = 255;
     std::int64_t pixels = 0;
     for (const PixelRect& region : damage) {
         pixels += region.area();
-        const SDL_Rect area = ToSdl(region);
-        SDL_RenderSetClipRect(sdl_, &area);
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, ToByte(clear_.r), ToByte(clear_.g), ToByte(clear_.b), 255);
-        SDL_RenderFillRect(sdl_, &area);
-        for (std::size_t i = 0; i < n; ++i) {
+        // Whatever lies under the topmost opaque rectangle covering the whole region is
+        // hidden: start there and skip the clear (a full-screen background costs one fill).
+        const auto covers = [&](std::size_t i) {
+            const DrawCommand& c = commands[i];
+            return c.kind == DrawCommand::Kind::Shape && c.shape.shape == ShapeKind::Rectangle &&
+                   c.shape.icon == IconKind::None && ToByte(c.shape.color.a) == 255 &&
+                   Angle10(c.shape.rotationDegrees) == 0 && Intersect(bounds[i], region) == region;
+        };
+        std::size_t first = n;
+        for (std::size_t i = n; i-- > 0;) {
+            if (covers(i)) {
+                first = i;
+                break;
+            }
+        }
+        if (first == n) {
+            first = 0;
+            FillRect(target, region, clear);
+        }
+        for (std::size_t i = first; i < n; ++i) {
             if (!Intersects(bounds[i], region)) continue;
             const DrawCommand& command = commands[i];
             PixelRect clip = region;
             if (HasClip(command.clip)) clip = Intersect(clip, SnapRect(command.clip));
             if (clip.empty()) continue;
-            DrawOne(command, clip);
+            if (command.kind == DrawCommand::Kind::Text) {
+                DrawText(command.text, clip);
+            } else {
+                DrawShape(command.shape, clip);
+            }
         }
     }
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderFlush(sdl_);
 
     previous_ = commands;
     previousBounds_ = std::move(bounds);
@@ -282,135 +288,107 @@ std::int64_t Renderer::Draw(const DrawList& list) {
     return pixels;
 }
 
-void Renderer::DrawOne(const DrawCommand& command, const PixelRect& clip) {
-    const SDL_Rect area = ToSdl(clip);
-    SDL_RenderSetClipRect(sdl_, &area);
-    if (command.kind == DrawCommand::Kind::Text) {
-        DrawText(command.text);
-    } else {
-        DrawShape(command.shape);
-    }
-}
-
-namespace {
-void Tint(SDL_Texture* texture, const Color& c) {
-    SDL_SetTextureColorMod(texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(c.a));
-}
-void FillColor(SDL_Renderer* sdl, const Color& c) {
-    const Uint8 a = ToByte(c.a);
-    SDL_SetRenderDrawBlendMode(sdl, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), a);
-}
-}  // namespace
-
-void Renderer::DrawShape(const ShapeCommand& shape) {
+void Renderer::DrawShape(const ShapeCommand& shape, const PixelRect& clip) {
     const PixelRect r = SnapRect(shape.rect);
-    if (r.empty() || ToByte(shape.color.a) == 0) return;
-    tint_ = shape.color;
-    const SDL_Rect dst = ToSdl(r);
-    const bool rotated = IsRotated(shape.rotationDegrees);
-    const auto copy = [&](SDL_Texture* texture) {
-        Tint(texture, tint_);
-        if (rotated) {
-            SDL_RenderCopyEx(sdl_, texture, nullptr, &dst, shape.rotationDegrees, nullptr,
-                             SDL_FLIP_NONE);
-        } else {
-            SDL_RenderCopy(sdl_, texture, nullptr, &dst);
-        }
+    const Rgba8 color = ToRgba(shape.color);
+    if (r.empty() || color.a == 0) return;
+    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           width_, height_};
+    const int angle10 = Angle10(shape.rotationDegrees);
+    const float radius =
+        shape.shape == ShapeKind::Circle
+            ? std::min(r.w, r.h) * 0.5f
+            : std::clamp(std::isfinite(shape.cornerRadius) ? shape.cornerRadius : 0.0f, 0.0f,
+                         std::min(r.w, r.h) * 0.5f);
+    const auto blend = [&](const MaskEntry* mask) {
+        if (mask == nullptr) return false;
+        const PixelRect at = angle10 == 0 ? r : RotatedBounds(r, angle10);
+        BlendMask(target, mask->coverage.data(), mask->w, mask->h, at.x, at.y, clip, color);
+        return true;
     };
 
     if (shape.icon != IconKind::None) {
-        if (SDL_Texture* t = Mask(kMaskIcon + static_cast<int>(shape.icon), r.w, r.h, 0)) copy(t);
+        blend(Mask(kMaskIcon + static_cast<int>(shape.icon), r.w, r.h, 0, shape.rotationDegrees));
         return;
     }
-    const float radius = shape.shape == ShapeKind::Circle
-                             ? std::min(r.w, r.h) * 0.5f
-                             : std::clamp(std::isfinite(shape.cornerRadius) ? shape.cornerRadius
-                                                                            : 0.0f,
-                                          0.0f, std::min(r.w, r.h) * 0.5f);
-    if (rotated) {
-        const int kind = shape.shape == ShapeKind::Rectangle   ? kMaskRect
-                         : shape.shape == ShapeKind::Circle    ? kMaskEllipse
-                                                               : kMaskRounded;
-        if (SDL_Texture* t = Mask(kind, r.w, r.h, radius)) {
-            copy(t);
-            return;
-        }
+    if (angle10 != 0) {
+        const int kind = shape.shape == ShapeKind::Rectangle ? kMaskRect
+                         : shape.shape == ShapeKind::Circle  ? kMaskEllipse
+                                                             : kMaskRounded;
+        if (blend(Mask(kind, r.w, r.h, radius, shape.rotationDegrees))) return;
         // Too large to rotate through a mask: drawn upright rather than not at all.
     }
     switch (shape.shape) {
         case ShapeKind::Rectangle:
-            FillColor(sdl_, tint_);
-            SDL_RenderFillRect(sdl_, &dst);
+            FillRect(target, Intersect(r, clip), color);
             return;
-        case ShapeKind::RoundedRectangle: DrawRoundedRect(r, radius); return;
+        case ShapeKind::RoundedRectangle:
+            DrawRoundedRect(r, radius, clip, color);
+            return;
         case ShapeKind::Circle:
-            if (r.w != r.h) {
-                if (SDL_Texture* t = Mask(kMaskEllipse, r.w, r.h, 0)) {
-                    copy(t);
-                    return;
-                }
-            }
-            DrawRoundedRect(r, radius);
+            if (r.w != r.h && blend(Mask(kMaskEllipse, r.w, r.h, 0))) return;
+            DrawRoundedRect(r, radius, clip, color);
             return;
     }
 }
 
 // Nine slices: the four corners come from one small mask (shared by every rounded rectangle
 // of that radius), the rest are plain fills, so any size costs the same few operations.
-void Renderer::DrawRoundedRect(const PixelRect& r, float radius) {
-    // Columns whose pixel centres lie left of the corner circle's centre need the mask; the
-    // rest are fully covered.
+void Renderer::DrawRoundedRect(const PixelRect& r, float radius, const PixelRect& clip,
+                               Rgba8 color) {
+    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           width_, height_};
+    // Columns whose pixel centres lie left of the corner circle's centre need coverage; the
+    // rest of the box is fully covered.
     const int corner = radius > 0.5f ? static_cast<int>(std::ceil(radius - 0.5f)) : 0;
-    SDL_Texture* mask = nullptr;
     const int side = static_cast<int>(std::ceil(radius));
-    if (corner > 0) mask = Mask(kMaskCorners, 2 * side, 2 * side, radius);
+    const MaskEntry* mask = corner > 0 ? Mask(kMaskCorners, 2 * side, 2 * side, radius) : nullptr;
     if (mask == nullptr) {
-        FillColor(sdl_, tint_);
-        const SDL_Rect all = ToSdl(r);
-        SDL_RenderFillRect(sdl_, &all);
+        FillRect(target, Intersect(r, clip), color);
         return;
     }
-    Tint(mask, tint_);
-    const int c = corner, far = 2 * side - c;
-    const SDL_Rect src[4] = {{0, 0, c, c}, {far, 0, c, c}, {0, far, c, c}, {far, far, c, c}};
-    const SDL_Rect dst[4] = {{r.x, r.y, c, c},
-                             {r.right() - c, r.y, c, c},
-                             {r.x, r.bottom() - c, c, c},
-                             {r.right() - c, r.bottom() - c, c, c}};
-    for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, mask, &src[i], &dst[i]);
-    FillColor(sdl_, tint_);
-    const SDL_Rect fills[3] = {{r.x + c, r.y, r.w - 2 * c, c},
-                               {r.x, r.y + c, r.w, r.h - 2 * c},
-                               {r.x + c, r.bottom() - c, r.w - 2 * c, c}};
-    for (const SDL_Rect& f : fills) {
-        if (f.w > 0 && f.h > 0) SDL_RenderFillRect(sdl_, &f);
+    const int c = corner;
+    // The mask is a 2·side square rounded rectangle; each corner of the box shows one of its
+    // corners, placed so that the quadrant lands on the box's corner.
+    const struct {
+        int maskX, maskY;
+        PixelRect area;
+    } corners[4] = {
+        {r.x, r.y, {r.x, r.y, c, c}},
+        {r.right() - 2 * side, r.y, {r.right() - c, r.y, c, c}},
+        {r.x, r.bottom() - 2 * side, {r.x, r.bottom() - c, c, c}},
+        {r.right() - 2 * side, r.bottom() - 2 * side, {r.right() - c, r.bottom() - c, c, c}},
+    };
+    for (const auto& k : corners) {
+        BlendMask(target, mask->coverage.data(), mask->w, mask->h, k.maskX, k.maskY,
+                  Intersect(clip, k.area), color);
     }
+    FillRect(target, Intersect(clip, {r.x + c, r.y, r.w - 2 * c, c}), color);
+    FillRect(target, Intersect(clip, {r.x, r.y + c, r.w, r.h - 2 * c}), color);
+    FillRect(target, Intersect(clip, {r.x + c, r.bottom() - c, r.w - 2 * c, c}), color);
 }
 
-void Renderer::DrawText(const TextCommand& text) {
-    if (ToByte(text.color.a) == 0) return;
-    SDL_Texture* texture = nullptr;
-    const PixelRect placed = TextPlacement(text, &texture);
-    if (texture == nullptr || placed.empty()) return;
-    Tint(texture, text.color);
-    const SDL_Rect dst = ToSdl(placed);
-    SDL_RenderCopy(sdl_, texture, nullptr, &dst);
+void Renderer::DrawText(const TextCommand& text, const PixelRect& clip) {
+    const Rgba8 color = ToRgba(text.color);
+    if (color.a == 0) return;
+    TextRenderer::Label label;
+    const PixelRect placed = TextPlacement(text, &label);
+    if (label.alpha == nullptr || placed.empty()) return;
+    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           width_, height_};
+    BlendMask(target, label.alpha, label.width, label.height, placed.x, placed.y, clip, color);
 }
 
 Status Renderer::Screenshot(const std::filesystem::path& path) {
-    SDL_RenderFlush(sdl_);
     if (IMG_SavePNG(surface_, path.string().c_str()) != 0) {
-        return Error{"renderer: cannot write screenshot '" + path.string() + "': " +
-                     IMG_GetError()};
+        return Error{"renderer: cannot write screenshot '" + path.string() +
+                     "': " + IMG_GetError()};
     }
     return Status::Ok();
 }
 
 Color Renderer::ReadPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return colors::kClear;
-    SDL_RenderFlush(sdl_);
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
     const Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
     Uint8 r = 0, g = 0, b = 0;

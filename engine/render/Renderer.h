@@ -10,12 +10,11 @@
 
 #include "engine/platform/Result.h"
 #include "engine/render/Damage.h"
+#include "engine/render/Raster.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/DrawList.h"
 
-struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_Texture;
 
 namespace engine {
 
@@ -29,10 +28,10 @@ struct RendererOptions {
     std::size_t maskCacheSize = 512;
 };
 
-// Draws the UI's draw list with SDL's software renderer into a surface it owns (the headless
-// target, or the back buffer a Window presents). Only what changed since the previous list is
-// repainted: the previous list is kept, and the region where the lists differ is cleared and
-// redrawn from every command that touches it.
+// Draws the UI's draw list in software into an SDL surface it owns (the headless target, or the
+// back buffer a Window presents), compositing cached coverage masks and text. Only what changed
+// since the previous list is repainted: the previous list is kept, and the region where the lists
+// differ is cleared and redrawn from every command that touches it.
 class Renderer {
   public:
     static Result<std::unique_ptr<Renderer>> CreateHeadless(int width, int height,
@@ -73,21 +72,11 @@ class Renderer {
 
   private:
     Renderer(RendererOptions options);
-    Status MakeTarget(int width, int height);
-    void DestroyTarget();
-    PixelRect Bounds(const DrawCommand& command);
-    PixelRect TextPlacement(const TextCommand& text, SDL_Texture** texture);
-    void DrawOne(const DrawCommand& command, const PixelRect& clip);
-    void DrawShape(const ShapeCommand& shape);
-    void DrawRoundedRect(const PixelRect& r, float radius);
-    void DrawText(const TextCommand& text);
-    SDL_Texture* Mask(int kind, int w, int h, float radius);
-    void ReleaseMasks();
-
     struct MaskKey {
         int kind;
         int w, h;
         int radius8;
+        int angle10;
         bool operator==(const MaskKey&) const = default;
     };
     struct MaskKeyHash {
@@ -95,17 +84,25 @@ class Renderer {
     };
     struct MaskEntry {
         MaskKey key;
-        SDL_Texture* texture;
+        int w, h;
+        std::vector<std::uint8_t> coverage;
     };
+
+    Status MakeTarget(int width, int height);
+    PixelRect Bounds(const DrawCommand& command);
+    PixelRect TextPlacement(const TextCommand& text, TextRenderer::Label* label);
+    void DrawShape(const ShapeCommand& shape, const PixelRect& clip);
+    void DrawRoundedRect(const PixelRect& r, float radius, const PixelRect& clip, Rgba8 color);
+    void DrawText(const TextCommand& text, const PixelRect& clip);
+    // A cached coverage mask; null when the shape is too large to cache.
+    const MaskEntry* Mask(int kind, int w, int h, float radius, float degrees = 0.0f);
 
     RendererOptions options_;
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<TextRenderer> text_;
     Color clear_ = colors::kBlack;
-    Color tint_;  // colour of the command being drawn
     bool fullRedraw_ = true;
     std::vector<DrawCommand> previous_;
     std::vector<PixelRect> previousBounds_;

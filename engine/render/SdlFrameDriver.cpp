@@ -44,18 +44,23 @@ bool SdlFrameDriver::Handle(const SDL_Event& event) {
         return 1 + static_cast<int>(static_cast<Uint64>(id) % 0x7ffffffe);
     };
     switch (event.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_WINDOWEVENT:
             if (event.window.windowID != window_.id()) return true;
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (window_.SyncSize() && onResize_) {
                         onResize_(window_.pixelWidth(), window_.pixelHeight());
                     }
                     break;
-                case SDL_WINDOWEVENT_EXPOSED: window_.PresentAll(); break;
-                default: break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    window_.PresentAll();
+                    break;
+                default:
+                    break;
             }
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -65,7 +70,7 @@ bool SdlFrameDriver::Handle(const SDL_Event& event) {
                 return true;
             }
             Input::QueuePointer({event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down
-                                                                    : PointerEvent::Type::Up,
+                                                                   : PointerEvent::Type::Up,
                                  mousePosition(event.button.x, event.button.y), 0});
             return true;
         case SDL_MOUSEMOTION:
@@ -90,7 +95,8 @@ bool SdlFrameDriver::Handle(const SDL_Event& event) {
             if (key != KeyCode::None) Input::QueueKey(key, event.type == SDL_KEYDOWN);
             return true;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 

@@ -74,7 +74,7 @@ TextRenderer::TextRenderer(FontPaths paths, std::size_t maxLabels, std::size_t m
 }
 
 TextRenderer::~TextRenderer() {
-    ReleaseTextures();
+    ClearLabels();
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     fonts_.clear();
     if (ttfReady_) TTF_Quit();
@@ -184,95 +184,92 @@ Vec2 TextRenderer::Measure(const std::string& text, float fontSize, bool bold, f
     return result;
 }
 
-TextRenderer::Label TextRenderer::GetLabel(SDL_Renderer* renderer, const std::string& text,
-                                           int sizePx, bool bold, int wrapWidth, int column) {
+TextRenderer::Label TextRenderer::GetLabel(const std::string& text, int sizePx, bool bold,
+                                           int wrapWidth, int column) {
     Key key{text, sizePx, bold, std::max(0, wrapWidth), std::clamp(column, 0, 2)};
-    if (auto it = index_.find(key); it != index_.end()) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        return it->second->label;
+    } else {
+        lru_.push_front(Entry{key, 0, 0, {}});
+        Render(lru_.front());
+        bytes_ += lru_.front().alpha.size();
+        index_.emplace(std::move(key), lru_.begin());
+        Evict();
     }
-    Label label = Render(renderer, key);
-    const std::size_t bytes = static_cast<std::size_t>(label.width) * label.height * 4;
-    lru_.push_front(Entry{key, label, label.texture ? bytes : 0});
-    index_.emplace(std::move(key), lru_.begin());
-    bytes_ += lru_.front().bytes;
-    Evict();
-    return label;
+    const Entry& e = lru_.front();
+    return {e.alpha.empty() ? nullptr : e.alpha.data(), e.width, e.height};
 }
 
 void TextRenderer::Evict() {
     // The newest entry always stays: it is about to be drawn.
     while (lru_.size() > 1 && (lru_.size() > maxLabels_ || bytes_ > maxBytes_)) {
-        Entry& last = lru_.back();
-        if (last.label.texture) SDL_DestroyTexture(last.label.texture);
-        bytes_ -= last.bytes;
-        index_.erase(last.key);
+        bytes_ -= lru_.back().alpha.size();
+        index_.erase(lru_.back().key);
         lru_.pop_back();
     }
 }
 
-void TextRenderer::ReleaseTextures() {
-    for (Entry& e : lru_) {
-        if (e.label.texture) SDL_DestroyTexture(e.label.texture);
-    }
+void TextRenderer::ClearLabels() {
     lru_.clear();
     index_.clear();
     bytes_ = 0;
 }
 
-TextRenderer::Label TextRenderer::Render(SDL_Renderer* renderer, const Key& key) {
-    Label label;
-    if (key.text.empty()) return label;
+void TextRenderer::Render(Entry& entry) {
+    const Key& key = entry.key;
+    if (key.text.empty()) return;
     TTF_Font* font = Font(key.size, key.bold);
     const std::vector<std::string> lines = BreakLines(key.text, key.size, key.bold, key.wrap);
     const int lineHeight =
         font ? TTF_FontHeight(font) : static_cast<int>(std::lround(key.size * 1.17));
     const int skip = font ? TTF_FontLineSkip(font) : lineHeight;
-    label.height = (static_cast<int>(lines.size()) - 1) * skip + lineHeight;
+    entry.height = (static_cast<int>(lines.size()) - 1) * skip + lineHeight;
     if (font == nullptr) {
         for (const std::string& line : lines)
-            label.width = std::max(label.width, LineWidth(nullptr, line, key.size));
-        return label;
+            entry.width = std::max(entry.width, LineWidth(nullptr, line, key.size));
+        return;
     }
 
     std::vector<SDL_Surface*> rendered(lines.size(), nullptr);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        rendered[i] = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
-        if (rendered[i] == nullptr) {
+        SDL_Surface* line =
+            TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        if (line == nullptr) {
             LogError(std::string("text: cannot render a line: ") + TTF_GetError());
             continue;
         }
-        label.width = std::max(label.width, rendered[i]->w);
+        rendered[i] = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(line);
+        if (rendered[i]) entry.width = std::max(entry.width, rendered[i]->w);
     }
-    SDL_Surface* block = nullptr;
-    if (label.width > 0 && label.height > 0) {
-        block = SDL_CreateRGBSurfaceWithFormat(0, label.width, label.height, 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
-    }
-    if (block != nullptr) {
-        // Transparent white: blending white lines onto it keeps every pixel white, so the
-        // colour modulation at draw time gives exactly the command's colour.
-        SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+    if (entry.width > 0 && entry.height > 0) {
+        entry.alpha.assign(static_cast<std::size_t>(entry.width) * entry.height, 0);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (rendered[i] == nullptr) continue;
-            SDL_SetSurfaceBlendMode(rendered[i], SDL_BLENDMODE_BLEND);
-            SDL_Rect dst{(label.width - rendered[i]->w) * key.column / 2,
-                         static_cast<int>(i) * skip, rendered[i]->w, rendered[i]->h};
-            SDL_BlitSurface(rendered[i], nullptr, block, &dst);
+            SDL_Surface* s = rendered[i];
+            if (s == nullptr) continue;
+            const int x0 = (entry.width - s->w) * key.column / 2;
+            const int y0 = static_cast<int>(i) * skip;
+            SDL_LockSurface(s);
+            for (int y = 0; y < s->h && y0 + y < entry.height; ++y) {
+                const auto* src =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * s->pitch);
+                std::uint8_t* dst =
+                    entry.alpha.data() + static_cast<std::size_t>(y0 + y) * entry.width + x0;
+                for (int x = 0; x < s->w; ++x) {
+                    // Lines may overlap by a pixel when the line skip is below the height.
+                    const unsigned a = src[x] >> 24;
+                    dst[x] = static_cast<std::uint8_t>(a + dst[x] * (255 - a) / 255);
+                }
+            }
+            SDL_UnlockSurface(s);
         }
-        label.texture = SDL_CreateTextureFromSurface(renderer, block);
-        if (label.texture == nullptr) {
-            LogError(std::string("text: cannot make a label texture: ") + SDL_GetError());
-        } else {
-            SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
-        }
-        SDL_FreeSurface(block);
     }
     for (SDL_Surface* s : rendered) {
         if (s) SDL_FreeSurface(s);
     }
-    return label;
 }
 
 }  // namespace engine

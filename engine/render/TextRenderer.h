@@ -11,14 +11,12 @@
 
 #include "engine/ui/DrawList.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// Fonts, line breaking and a bounded cache of rendered labels. Labels are rendered white with
-// alpha once and tinted at draw time, so a colour change costs nothing.
+// Fonts, line breaking and a bounded cache of rendered labels. A label is kept as coverage
+// only and tinted at draw time, so a colour change costs nothing.
 class TextRenderer : public TextMeasurer {
   public:
     struct FontPaths {
@@ -41,17 +39,15 @@ class TextRenderer : public TextMeasurer {
                                         int wrapWidth);
 
     struct Label {
-        SDL_Texture* texture = nullptr;  // white with alpha; null for a blank label
+        const std::uint8_t* alpha = nullptr;  // coverage, width × height; null when blank
         int width = 0;
         int height = 0;
     };
     // The rendered block: lines stacked by the font's line skip, each placed by `column`
     // (0 left, 1 centre, 2 right) within the widest line. Valid until the next call.
-    Label GetLabel(SDL_Renderer* renderer, const std::string& text, int sizePx, bool bold,
-                   int wrapWidth, int column);
+    Label GetLabel(const std::string& text, int sizePx, bool bold, int wrapWidth, int column);
 
-    // Drops every texture; call before the SDL renderer they belong to is destroyed.
-    void ReleaseTextures();
+    void ClearLabels();
     std::size_t cachedLabels() const { return lru_.size(); }
 
     static int PixelSize(float fontSize);
@@ -70,13 +66,14 @@ class TextRenderer : public TextMeasurer {
     };
     struct Entry {
         Key key;
-        Label label;
-        std::size_t bytes = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> alpha;
     };
 
     TTF_Font* Font(int sizePx, bool bold);
     int LineWidth(TTF_Font* font, const std::string& line, int sizePx);
-    Label Render(SDL_Renderer* renderer, const Key& key);
+    void Render(Entry& entry);
     void Evict();
 
     FontPaths paths_;

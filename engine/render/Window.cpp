@@ -24,8 +24,8 @@ bool IsInvisibleDriver(const char* name) {
 
 WindowOptions WindowOptions::FromSettings() {
     WindowOptions options;
-    options.width = Settings::GetInt("render.window_width", options.width);
-    options.height = Settings::GetInt("render.window_height", options.height);
+    options.width = Settings::GetInt("display.window_width", options.width);
+    options.height = Settings::GetInt("display.window_height", options.height);
     options.accelerated = Settings::GetBool("render.accelerated", options.accelerated);
     return options;
 }
@@ -49,15 +49,16 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     // can see is a failure unless SDL_VIDEODRIVER asked for exactly that.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && IsInvisibleDriver(driver) && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+    if (driver && IsInvisibleDriver(driver) &&
+        !(requested && SDL_strcasecmp(requested, driver) == 0)) {
         return NoWindow(std::string("no display found (only SDL's '") + driver + "' driver)");
     }
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                       flags);
+    window->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, flags);
     if (window->window_ == nullptr) return NoWindow(SDL_GetError());
     SDL_Surface* screen = SDL_GetWindowSurface(window->window_);
     if (screen == nullptr) return NoWindow(SDL_GetError());
@@ -122,9 +123,12 @@ Vec2 Window::PixelScale() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return {1.0f, 1.0f};
-    return {static_cast<float>(renderer_->width()) / w, static_cast<float>(renderer_->height()) / h};
+    return {static_cast<float>(renderer_->width()) / w,
+            static_cast<float>(renderer_->height()) / h};
 }
 
-std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
 
 }  // namespace engine

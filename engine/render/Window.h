@@ -14,7 +14,7 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "Ninefold";
-    int width = 540;   // window units; the pixel size may be larger on a high-density screen
+    int width = 540;  // window units; the pixel size may be larger on a high-density screen
     int height = 960;
     bool resizable = true;
     // The window surface through SDL's software path (no GL driver loaded) unless the
@@ -22,7 +22,7 @@ struct WindowOptions {
     bool accelerated = false;
     RendererOptions renderer;
 
-    // Size and acceleration from the settings ("render.window_width", "render.window_height",
+    // Size and acceleration from the settings ("display.window_width", "display.window_height",
     // "render.accelerated").
     static WindowOptions FromSettings();
 };

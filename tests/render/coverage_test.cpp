@@ -126,7 +126,7 @@ TEST(Coverage, IconLandmarks) {
         {IconKind::Pause, 0.5f, 0.5f, false},  // the gap between the bars
         {IconKind::Pause, 0.3f, 0.5f, true},
         {IconKind::Video, 0.35f, 0.5f, true},
-        {IconKind::Video, 0.9f, 0.5f, true},   // the lens
+        {IconKind::Video, 0.9f, 0.5f, true},  // the lens
         {IconKind::Video, 0.5f, 0.1f, false},
         {IconKind::Pencil, 0.15f, 0.85f, true},  // the tip, bottom-left
         {IconKind::Pencil, 0.15f, 0.15f, false},

@@ -84,11 +84,20 @@ TEST_F(RendererTest, ShapesLandWhereTheirRectsAre) {
         Color expected;
     };
     const Probe probes[] = {
-        {10, 10, kRed},           {49, 29, kRed},          {50, 10, colors::kWhite},
-        {9, 10, colors::kWhite},  {100, 40, kBlue},        {61, 11, colors::kWhite},  // corner
-        {139, 69, colors::kWhite}, {80, 11, kBlue},        {61, 40, kBlue},  // straight edges
-        {40, 130, kGreen},        {11, 101, colors::kWhite}, {69, 159, colors::kWhite},
-        {40, 101, kGreen},        {130, 130, colors::kWhite},
+        {10, 10, kRed},
+        {49, 29, kRed},
+        {50, 10, colors::kWhite},
+        {9, 10, colors::kWhite},
+        {100, 40, kBlue},
+        {61, 11, colors::kWhite},  // corner
+        {139, 69, colors::kWhite},
+        {80, 11, kBlue},
+        {61, 40, kBlue},  // straight edges
+        {40, 130, kGreen},
+        {11, 101, colors::kWhite},
+        {69, 159, colors::kWhite},
+        {40, 101, kGreen},
+        {130, 130, colors::kWhite},
     };
     for (const Probe& p : probes) {
         EXPECT_TRUE(Near(At(p.x, p.y), p.expected)) << p.x << "," << p.y;
@@ -214,7 +223,7 @@ TEST_F(RendererTest, IdenticalFrameDrawsNothingAndAChangeRepaintsOnlyItsRegion) 
     ASSERT_EQ(renderer->lastFrameDamage().size(), 1u);
     EXPECT_EQ(renderer->lastFrameDamage()[0], (PixelRect{10, 10, 40, 40}));
     EXPECT_TRUE(Near(At(30, 48), kRed));
-    EXPECT_FALSE(Near(At(12, 12), kRed));  // inside the damage: repainted from the list
+    EXPECT_FALSE(Near(At(12, 12), kRed));   // inside the damage: repainted from the list
     EXPECT_TRUE(Near(At(150, 150), kRed));  // outside: untouched
     EXPECT_TRUE(Near(At(57, 30), kBlue));
 
@@ -244,7 +253,7 @@ TEST_F(RendererTest, ScreenshotWritesAPngOfTheWholeTarget) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     ASSERT_NE(rgb, nullptr);
     const auto* px = static_cast<const Uint8*>(rgb->pixels);
-    EXPECT_EQ(px[0], 0);  // r at (0, 0)
+    EXPECT_EQ(px[0], 0);    // r at (0, 0)
     EXPECT_EQ(px[2], 255);  // b
     const Uint8* right = px + 150 * 4;
     EXPECT_EQ(right[0], 255);

@@ -44,8 +44,7 @@ TEST_F(TextTest, WrappingNarrowsAndLineBreaksStack) {
 
     const Vec2 twoLines = text.Measure("one\ntwo", 30, false, 0);
     EXPECT_GT(twoLines.y, 1.8f * single.y);
-    EXPECT_EQ(text.BreakLines("a\n\nb", 30, false, 0),
-              (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(text.BreakLines("a\n\nb", 30, false, 0), (std::vector<std::string>{"a", "", "b"}));
 
     // A word longer than the box is cut rather than overflowing or looping forever.
     const auto pieces = text.BreakLines("Incomprehensibilities", 30, false, 60);

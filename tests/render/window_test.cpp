@@ -56,15 +56,24 @@ TEST(WindowOpen, WithoutADisplayFailsWithAHintToRunHeadless) {
 
 TEST(KeyMap, SdlKeysMapToEngineKeys) {
     const std::pair<SDL_Keycode, KeyCode> cases[] = {
-        {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Back},
-        {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},
-        {SDLK_0, KeyCode::Digit0},      {SDLK_9, KeyCode::Digit9},
-        {SDLK_KP_5, KeyCode::Digit5},   {SDLK_KP_0, KeyCode::Digit0},
-        {SDLK_UP, KeyCode::Up},         {SDLK_LEFT, KeyCode::Left},
-        {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_DELETE, KeyCode::Delete},
-        {SDLK_RETURN, KeyCode::Enter},  {SDLK_KP_ENTER, KeyCode::Enter},
-        {SDLK_SPACE, KeyCode::Space},   {SDLK_LCTRL, KeyCode::LeftControl},
-        {SDLK_RCTRL, KeyCode::RightControl}, {SDLK_F5, KeyCode::None},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_AC_BACK, KeyCode::Back},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Digit0},
+        {SDLK_9, KeyCode::Digit9},
+        {SDLK_KP_5, KeyCode::Digit5},
+        {SDLK_KP_0, KeyCode::Digit0},
+        {SDLK_UP, KeyCode::Up},
+        {SDLK_LEFT, KeyCode::Left},
+        {SDLK_BACKSPACE, KeyCode::Backspace},
+        {SDLK_DELETE, KeyCode::Delete},
+        {SDLK_RETURN, KeyCode::Enter},
+        {SDLK_KP_ENTER, KeyCode::Enter},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_LCTRL, KeyCode::LeftControl},
+        {SDLK_RCTRL, KeyCode::RightControl},
+        {SDLK_F5, KeyCode::None},
     };
     for (const auto& [sdl, key] : cases) EXPECT_EQ(KeyFromSdl(sdl), key) << sdl;
 }
@@ -125,7 +134,8 @@ TEST_F(FrameDriverTest, PointerAndKeyEventsBecomeEngineInput) {
     const Vec2 scale = window->PixelScale();
     EXPECT_EQ(events[0].position, (Vec2{100 * scale.x, 200 * scale.y}));
     EXPECT_EQ(events[0].pointerId, 0);
-    EXPECT_EQ(events[1].position, (Vec2{0.5f * window->pixelWidth(), 0.25f * window->pixelHeight()}));
+    EXPECT_EQ(events[1].position,
+              (Vec2{0.5f * window->pixelWidth(), 0.25f * window->pixelHeight()}));
     EXPECT_NE(events[1].pointerId, 0);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Back));
     EXPECT_TRUE(Input::backPressed());

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render/Damage.h"
+
+namespace engine {
+
+// A view of 32-bit XRGB pixels (0x00RRGGBB), the target's layout.
+struct PixelView {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;  // pixels per row
+    int width = 0;
+    int height = 0;
+};
+
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// Straight alpha "over": dst = src * a + dst * (1 - a), rounded exactly per channel.
+// SDL's own fill and blit paths cost several microseconds per small rectangle here (streaming
+// stores, per-call blit set-up), which is most of a frame of small cells; these loops are
+// plain and vectorisable.
+void FillRect(PixelView target, PixelRect rect, Rgba8 color);
+// Coverage mask `mask` (row stride `maskWidth`) whose top-left lands at (`x`, `y`), drawn only
+// inside `clip`, its coverage scaling the colour's alpha.
+void BlendMask(PixelView target, const std::uint8_t* mask, int maskWidth, int maskHeight, int x,
+               int y, PixelRect clip, Rgba8 color);
+
+}  // namespace engine
