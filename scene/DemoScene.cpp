@@ -37,14 +37,14 @@ class TapCounter : public engine::Behaviour {
     engine::Ref<engine::Label> label;
     void Count(int digit) {
         ++taps_;
-        if (auto* sound = GetComponent<engine::AudioSource>())
-            sound->PlayOneShot(engine::Synth::NoteOn());
+        if (auto* sound = GetComponent<engine::AudioSource>()) sound->PlayOneShot(note_);
         if (engine::Label* l = label.get()) {
             l->SetText("Taps: " + std::to_string(taps_) + " (last: " + std::to_string(digit) + ")");
         }
     }
 
   private:
+    engine::AudioClipPtr note_ = engine::Synth::NoteOn();  // synthesised once
     int taps_ = 0;
 };
 
@@ -141,7 +141,14 @@ void BuildPanel(GameObject& canvas) {
     GameObject& panel = ui::CreateChild(canvas, "DemoPanel");
     ui::Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, -(kPanelHeight + 2 * kPanelOverhang)},
               {0, kPanelHeight + kPanelOverhang});
-    ui::AddImage(panel, kCard, engine::ShapeKind::RoundedRectangle, 56);
+    // A soft shadow along the top edge lifts the white sheet off the paper.
+    GameObject& shadow = ui::CreateChild(panel, "Shadow");
+    ui::Stretch(shadow, {-4, -4, -10, 0});
+    ui::AddImage(shadow, kInk.WithAlpha(0.12f), engine::ShapeKind::RoundedRectangle, 60)
+        .SetRaycastTarget(false);
+    GameObject& sheet = ui::CreateChild(panel, "Sheet");
+    ui::Stretch(sheet);
+    ui::AddImage(sheet, kCard, engine::ShapeKind::RoundedRectangle, 56);
     SlidingPanel& sliding = panel.AddComponent<SlidingPanel>();
     GameObject& text = ui::CreateChild(panel, "LabelPanel");
     ui::Place(text, {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {-120, 200});
