@@ -1,0 +1,185 @@
+#include "game/board/Board.h"
+
+#include <cstdio>
+
+namespace game {
+namespace {
+
+std::array<Peers, kCellCount> BuildPeers() {
+    std::array<Peers, kCellCount> table{};
+    for (int i = 0; i < kCellCount; ++i) {
+        auto fill = [i](PeerList& out, auto member) {
+            int n = 0;
+            for (int k = 0; k < 9; ++k) {
+                const int cell = member(k);
+                if (cell != i) out[n++] = cell;
+            }
+        };
+        const int rowStart = RowOf(i) * 9;
+        fill(table[i].row, [&](int k) { return rowStart + k; });
+        fill(table[i].col, [&](int k) { return ColumnOf(i) + 9 * k; });
+        const int corner = (ColumnOf(i) / 3) * 3 + (i / 27) * 27;
+        fill(table[i].box, [&](int k) { return corner + (k / 3) * 9 + k % 3; });
+    }
+    return table;
+}
+
+}  // namespace
+
+const Peers& PeersOf(int index) {
+    static const std::array<Peers, kCellCount> table = BuildPeers();
+    return table[index];
+}
+
+std::string CellName(int index) {
+    char name[4];
+    std::snprintf(name, sizeof name, "%02d", index);
+    return name;
+}
+
+std::string UnitIdentifier(const PeerList& list) {
+    std::string id;
+    id.reserve(16);
+    for (int cell : list) id += CellName(cell);
+    return id;
+}
+
+void Board::Apply(const DataGame& game) {
+    for (std::size_t i = 0; i < game.blocks.size() && i < cells_.size(); ++i) {
+        const DataBlock& record = game.blocks[i];
+        Cell& cell = cells_[i];
+        cell.num = record.num;
+        cell.canEdit = record.canEdit;
+        cell.andNum = record.andNum;
+        cell.hintNum = record.hintNum;
+    }
+    stateList_.clear();
+}
+
+DataBlock Board::ToDataBlock(const Cell& cell) {
+    return {cell.num, cell.canEdit, cell.andNum, cell.hintNum};
+}
+
+DataGame Board::ToDataGame() const {
+    DataGame game;
+    game.blocks.reserve(kCellCount);
+    for (const Cell& cell : cells_) game.blocks.push_back(ToDataBlock(cell));
+    return game;
+}
+
+std::optional<int> Board::Selected() const {
+    for (int i = 0; i < kCellCount; ++i) {
+        if (cells_[i].selected) return i;
+    }
+    return std::nullopt;
+}
+
+void Board::Select(int index) {
+    DeSelectAll();
+    if (index >= 0 && index < kCellCount) cells_[index].selected = true;
+}
+
+void Board::DeSelectAll() {
+    for (Cell& cell : cells_) cell.selected = false;
+}
+
+bool Board::IsRigthInput(int index) const {
+    const int num = cells_[index].num;
+    if (num == 0) return false;
+    const Peers& peers = PeersOf(index);
+    for (const PeerList* list : {&peers.box, &peers.row, &peers.col}) {
+        for (int peer : *list) {
+            if (cells_[peer].num == num) return false;
+        }
+    }
+    return true;
+}
+
+bool Board::IsWoungInput(int index) const {
+    return cells_[index].num != 0 && !IsRigthInput(index);
+}
+
+bool Board::IsUnitCompleted(const PeerList& list) const {
+    for (int cell : list) {
+        if (!IsRigthInput(cell)) return false;
+    }
+    return true;
+}
+
+bool Board::IsGameCompleted() const {
+    for (int i = 0; i < kCellCount; ++i) {
+        if (!IsRigthInput(i)) return false;
+    }
+    return true;
+}
+
+State& Board::AddState(int index) {
+    State step;
+    step.AddBlockState(index, cells_[index].num, cells_[index].hintNum);
+    stateList_.push_back(std::move(step));
+    return stateList_.back();
+}
+
+void Board::RemoveNoteFromPeers(int index, int digit, State& step) {
+    const Peers& peers = PeersOf(index);
+    for (const PeerList* list : {&peers.row, &peers.col, &peers.box}) {
+        for (int peer : *list) {
+            Cell& cell = cells_[peer];
+            if (!cell.hintNum[digit - 1]) continue;  // met twice: already cleared
+            step.AddBlockState(peer, cell.num, cell.hintNum);
+            cell.hintNum[digit - 1] = false;
+        }
+    }
+}
+
+std::optional<int> Board::Undo() {
+    if (stateList_.empty()) return std::nullopt;
+    State step = std::move(stateList_.back());
+    stateList_.pop_back();
+    for (const BlockState& snapshot : step.blockStates) {
+        Cell& cell = cells_[snapshot.index];
+        cell.num = snapshot.value;
+        cell.hintNum = snapshot.hintValue;
+    }
+    return step.blockStates.front().index;
+}
+
+std::vector<std::string> SplitMoves(const std::string& text) {
+    std::vector<std::string> ids;
+    if (text.empty()) return ids;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        ids.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ids;
+}
+
+std::string JoinMoves(const std::vector<std::string>& ids) {
+    std::string text;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) text += ',';
+        text += ids[i];
+    }
+    return text;
+}
+
+engine::Status ValidateBoard(const DataGame& game) {
+    if (game.blocks.size() != kCellCount) {
+        return engine::Error{"expected 81 cells, found " + std::to_string(game.blocks.size())};
+    }
+    for (int i = 0; i < kCellCount; ++i) {
+        const DataBlock& b = game.blocks[i];
+        const std::string where = "cell " + CellName(i) + ": ";
+        if (b.num < 0 || b.num > 9) return engine::Error{where + "digit out of range"};
+        if (b.andNum < 1 || b.andNum > 9) return engine::Error{where + "solution out of range"};
+        if (!b.canEdit && b.num != b.andNum) {
+            return engine::Error{where + "a clue that differs from its solution"};
+        }
+    }
+    return {};
+}
+
+}  // namespace game

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/board/DataRecords.h"
+
+// The board's rules, free of screens: 81 cells, their peers, the undo steps and the
+// conflict and completion tests. The board controller calls these and draws the result.
+namespace game {
+
+inline constexpr int kCellCount = 81;
+using Notes = std::array<bool, 9>;
+using PeerList = std::array<int, 8>;
+
+// The other eight cells of a cell's row, column and box, in the fixed order the flash
+// animation and the unit identifiers rely on.
+struct Peers {
+    PeerList row;
+    PeerList col;
+    PeerList box;
+};
+
+// Index = row * 9 + column; boxes are numbered row by row.
+constexpr int RowOf(int index) { return index / 9; }
+constexpr int ColumnOf(int index) { return index % 9; }
+constexpr int BoxOf(int index) { return (index / 27) * 3 + (index % 9) / 3; }
+const Peers& PeersOf(int index);
+
+// "00" … "80": a cell's object name.
+std::string CellName(int index);
+// A unit's identifier in the completed-units cache: its cells' names, concatenated.
+std::string UnitIdentifier(const PeerList& list);
+
+// A cell's snapshot before a change, for undo.
+struct BlockState {
+    int index = 0;
+    int value = 0;
+    Notes hintValue{};
+};
+
+// One undo step: every cell it touched, the acted-on cell first.
+struct State {
+    std::vector<BlockState> blockStates;
+    void AddBlockState(int index, int value, const Notes& hintValue) {
+        blockStates.push_back({index, value, hintValue});
+    }
+};
+
+struct Cell {
+    int num = 0;
+    bool selected = false;
+    bool canEdit = true;
+    int andNum = 1;
+    Notes hintNum{};
+};
+
+class Board {
+public:
+    const Cell& cell(int index) const { return cells_[index]; }
+    Cell& cell(int index) { return cells_[index]; }
+
+    // The record's cells, in order, for as many records as it holds; the undo stack empties.
+    void Apply(const DataGame& game);
+    DataGame ToDataGame() const;
+    static DataBlock ToDataBlock(const Cell& cell);
+
+    // The first selected cell in board order, if any.
+    std::optional<int> Selected() const;
+    // The selected index, 0 when none (the rules' reading for animations).
+    int CurrentSelectedIndex() const { return Selected().value_or(0); }
+    void Select(int index);
+    void DeSelectAll();
+
+    // A digit and no peer with the same digit; never compared with the solution.
+    bool IsRigthInput(int index) const;
+    bool IsWoungInput(int index) const;
+    // Every cell of the list is a right input.
+    bool IsUnitCompleted(const PeerList& list) const;
+    bool IsGameCompleted() const;
+
+    // Undo steps: push one holding the cell's current digit and notes.
+    State& AddState(int index);
+    const std::vector<State>& stateList() const { return stateList_; }
+    void ClearUndo() { stateList_.clear(); }
+    // Clears note `digit` from the row, then column, then box peers of `index`, snapshotting
+    // each changed peer into `step` before the change.
+    void RemoveNoteFromPeers(int index, int digit, State& step);
+    // Restores the top step's cells and returns the cell it began with; nothing when empty.
+    std::optional<int> Undo();
+
+private:
+    std::array<Cell, kCellCount> cells_{};
+    std::vector<State> stateList_;
+};
+
+// Which units are counted once completed: identifiers kept as text "id,id,…".
+std::vector<std::string> SplitMoves(const std::string& text);
+std::string JoinMoves(const std::vector<std::string>& ids);
+
+// A board document that can be put on the cells: exactly 81 records, digits 0–9,
+// solutions 1–9, clues showing their solution. The reason otherwise.
+engine::Status ValidateBoard(const DataGame& game);
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "game/board/Board.h"
+
+using game::Board;
+using game::PeerList;
+
+namespace {
+
+// A solved grid: the usual shifted pattern, valid in every row, column and box.
+int Solution(int index) {
+    const int r = game::RowOf(index), c = game::ColumnOf(index);
+    return (r * 3 + r / 3 + c) % 9 + 1;
+}
+
+// Every cell open with its solution; the cells listed are clues.
+game::DataGame Puzzle(std::initializer_list<int> clues = {}) {
+    game::DataGame g;
+    for (int i = 0; i < game::kCellCount; ++i) g.blocks.push_back({0, true, Solution(i), {}});
+    for (int i : clues) g.blocks[i] = {Solution(i), false, Solution(i), {}};
+    return g;
+}
+
+}  // namespace
+
+TEST(Board, PeersFollowTheBoardOrder) {
+    const game::Peers& centre = game::PeersOf(40);
+    EXPECT_EQ(centre.row, (PeerList{36, 37, 38, 39, 41, 42, 43, 44}));
+    EXPECT_EQ(centre.col, (PeerList{4, 13, 22, 31, 49, 58, 67, 76}));
+    EXPECT_EQ(centre.box, (PeerList{30, 31, 32, 39, 41, 48, 49, 50}));
+    EXPECT_EQ(game::PeersOf(0).box, (PeerList{1, 2, 9, 10, 11, 18, 19, 20}));
+    EXPECT_EQ(game::BoxOf(80), 8);
+    EXPECT_EQ(game::CellName(7), "07");
+    EXPECT_EQ(game::UnitIdentifier(game::PeersOf(0).row), "0102030405060708");
+}
+
+TEST(Board, RightInputIgnoresTheSolutionAndACompleteBoardWinsEitherWay) {
+    Board board;
+    board.Apply(Puzzle());
+    EXPECT_FALSE(board.IsRigthInput(0)) << "an empty cell is neither right nor wrong";
+    EXPECT_FALSE(board.IsWoungInput(0));
+    for (int i = 0; i < game::kCellCount; ++i) board.cell(i).num = Solution(i);
+    EXPECT_TRUE(board.IsGameCompleted());
+
+    // Relabelling every 1 as 2 and every 2 as 1 keeps each unit free of repeats, although the
+    // board now differs from the stored solution.
+    for (int i = 0; i < game::kCellCount; ++i) {
+        int& n = board.cell(i).num;
+        n = n == 1 ? 2 : (n == 2 ? 1 : n);
+    }
+    EXPECT_TRUE(board.IsGameCompleted());
+
+    board.cell(1).num = board.cell(0).num;  // a repeat in row 0
+    EXPECT_TRUE(board.IsWoungInput(0));
+    EXPECT_FALSE(board.IsUnitCompleted(game::PeersOf(9).col));
+    EXPECT_FALSE(board.IsGameCompleted());
+}
+
+TEST(Board, NoteRemovalSnapshotsEachPeerOnceAndUndoRestoresAll) {
+    Board board;
+    board.Apply(Puzzle());
+    // Cell 0 with note 4 in two row peers, one of them also in its box.
+    board.cell(1).hintNum[3] = true;  // row and box
+    board.cell(5).hintNum[3] = true;  // row
+    board.cell(5).hintNum[6] = true;  // another note, untouched
+    game::State& step = board.AddState(0);
+    board.cell(0).num = 4;
+    board.RemoveNoteFromPeers(0, 4, step);
+    ASSERT_EQ(step.blockStates.size(), 3u);
+    EXPECT_EQ(step.blockStates[0].index, 0);
+    EXPECT_EQ(step.blockStates[1].index, 1);
+    EXPECT_EQ(step.blockStates[2].index, 5);
+    EXPECT_FALSE(board.cell(1).hintNum[3]);
+    EXPECT_TRUE(board.cell(5).hintNum[6]);
+
+    board.Select(40);
+    EXPECT_EQ(board.Undo(), 0);
+    EXPECT_EQ(board.cell(0).num, 0);
+    EXPECT_TRUE(board.cell(1).hintNum[3]);
+    EXPECT_TRUE(board.cell(5).hintNum[3]);
+    EXPECT_EQ(board.Undo(), std::nullopt);
+}
+
+TEST(Board, RecordsRoundTripAndSelectionIsNotStored) {
+    Board board;
+    board.Apply(Puzzle({0, 10, 80}));
+    board.cell(3).num = 7;
+    board.cell(4).hintNum = {true, false, true};
+    board.Select(3);
+    EXPECT_EQ(board.Selected(), 3);
+    const game::DataGame saved = board.ToDataGame();
+    Board copy;
+    copy.Apply(saved);
+    EXPECT_EQ(copy.cell(3).num, 7);
+    EXPECT_FALSE(copy.cell(0).canEdit);
+    EXPECT_TRUE(copy.cell(4).hintNum[2]);
+    EXPECT_EQ(copy.Selected(), std::nullopt);
+    EXPECT_EQ(copy.CurrentSelectedIndex(), 0);
+}
+
+TEST(Board, ValidationRefusesBoardsThatCannotBePlayed) {
+    EXPECT_TRUE(game::ValidateBoard(Puzzle({1, 2})).ok());
+    struct Case {
+        const char* why;
+        void (*spoil)(game::DataGame&);
+    };
+    const Case cases[] = {
+        {"expected 81 cells", [](game::DataGame& g) { g.blocks.pop_back(); }},
+        {"digit out of range", [](game::DataGame& g) { g.blocks[4].num = 10; }},
+        {"solution out of range", [](game::DataGame& g) { g.blocks[4].andNum = 0; }},
+        {"a clue that differs", [](game::DataGame& g) { g.blocks[4] = {3, false, 4, {}}; }},
+    };
+    for (const Case& c : cases) {
+        game::DataGame g = Puzzle();
+        c.spoil(g);
+        engine::Status status = game::ValidateBoard(g);
+        ASSERT_FALSE(status.ok()) << c.why;
+        EXPECT_NE(status.error().find(c.why), std::string::npos) << status.error();
+    }
+}
+
+TEST(Board, MovesTextJoinsAndSplitsIdentifiers) {
+    EXPECT_EQ(game::JoinMoves({"0102030405060708", "1011121314151617"}),
+              "0102030405060708,1011121314151617");
+    EXPECT_TRUE(game::SplitMoves("").empty());
+    EXPECT_EQ(game::SplitMoves("a,,b"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(game::JoinMoves(game::SplitMoves("a,,b")), "a,,b");
+}
