@@ -1,0 +1,574 @@
+#include "game/board/SudokuManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ads/AdNetworksManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/tween/Animator.h"
+#include "engine/tween/Tween.h"
+#include "game/board/GlobalStats.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/ThemeManager.h"
+#include "game/screens/Tutorials.h"
+#include "kit/Flows.h"
+#include "kit/PrefsManager.h"
+#include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "services/engagement/RateUsPopupController.h"
+#include "services/telemetry/NetworkStatsSender.h"
+#include "shell/RewardedVideoButton.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kMovesKey = "moves";
+constexpr const char* kDamagedSaveKey = "savedGame_damaged";
+constexpr double kFlashStep = 0.05;
+
+const char* LevelPrefix(GameManager::GameModeType mode) {
+    switch (mode) {
+        case GameManager::Easy: return "Easy/Level_";
+        case GameManager::Medium: return "Medium/Level_";
+        case GameManager::Hard: return "Hard/Level_";
+        case GameManager::Expert: return "Expert/Level_";
+    }
+    return "Easy/Level_";
+}
+
+MainMenu* Menu() { return MainMenu::intance; }
+
+}  // namespace
+
+// ---- lifecycle ---------------------------------------------------------------------------
+
+void SudokuManager::Awake() { intance = this; }
+
+void SudokuManager::OnDestroy() {
+    if (intance == this) intance = nullptr;
+}
+
+void SudokuManager::Start() { StartRoutine(StartUp()); }
+
+// Builds the cells, lets them start, then continues the saved game or asks for a difficulty.
+engine::Routine SudokuManager::StartUp() {
+    SetupSudokuObjects();
+    UpdateUI();
+    co_await engine::WaitSeconds{0.1};
+    firstMistakeDone = GameManager::FirstMistakeDone();
+    if (GameManager::LastLoaded() == -1 || GameManager::HasToLoadNew() == 1) {
+        if (MainMenu* menu = Menu()) menu->OpenNewMenu(false);
+    } else {
+        LoadLastSave();
+    }
+}
+
+// Square board: the board's height follows its width, boxes and cells split it evenly with
+// 20 units between boxes and 4 between cells.
+void SudokuManager::LateUpdate() {
+    engine::RectTransform* board = rt.get();
+    if (board == nullptr) return;
+    const float width = board->rect().width;
+    if (board->sizeDelta().y != width) board->SetSizeWithCurrentAnchors(1, width);
+    const float a = (width - 20.0f) / 3.0f;
+    const float b = (a - 4.0f) / 3.0f;
+    if (engine::GridLayoutGroup* boxes = gridLayout1.get()) boxes->SetCellSize({a, a});
+    for (const auto& box : gridLayout2) {
+        if (engine::GridLayoutGroup* cells = box.get()) cells->SetCellSize({b, b});
+    }
+}
+
+// ---- loading -----------------------------------------------------------------------------
+
+void SudokuManager::SetupSudokuObjects() {
+    engine::World& world = gameObject().world();
+    for (const auto& box : boxPrents) {
+        engine::GameObject* container = box.get();
+        if (container == nullptr) continue;
+        for (std::size_t i = container->childCount(); i-- > 0;) {
+            world.Destroy(container->GetChild(i));
+        }
+    }
+    blocks_.clear();
+    const engine::Prefab cellTemplate = Block::Template();
+    for (int i = 0; i < kCellCount; ++i) {
+        engine::GameObject* container = boxPrents[BoxOf(i)].get();
+        engine::GameObject& object = world.Instantiate(cellTemplate, container);
+        object.SetName(CellName(i));
+        Block* block = object.GetComponent<Block>();
+        block->index = i;
+        block->owner_ = this;
+        blocks_.push_back(block);
+        if (engine::Button* button = block->btn.get()) {
+            button->onClick.Clear();
+            engine::Ref<Block> ref = engine::MakeRef(block);
+            button->onClick.Add([this, ref] {
+                if (Block* b = ref.get()) OnBlockClick(*b);
+            });
+        }
+    }
+}
+
+int SudokuManager::LevelCount(GameManager::GameModeType mode) const {
+    const int counts[] = {totalEasyLevel, totalMediumLevel, totalHardLevel, totalExpertLevel};
+    return std::max(1, counts[static_cast<int>(mode)]);
+}
+
+void SudokuManager::LoadNewGame() {
+    const GameManager::GameModeType mode = GameManager::GameMode();
+    const int level = (GameManager::LastLoaded() + 1) % LevelCount(mode);
+    GameManager::SetHasToLoadNew(0);
+    if (GameManager::Hints() == 0) GameManager::SetHints(1);
+    LoadGame(mode, level);
+    if (!GameManager::TutorialDone()) TutorialScreen::OpenTutorial();
+    GlobalStats::SetGamesThisDay(GlobalStats::GamesThisDay() + 1);
+    GlobalStats::SetIsGameCompleted(false);
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+}
+
+// A level document, checked as a whole; nothing on the board changes for a bad one.
+std::optional<DataGame> SudokuManager::ReadLevel(GameManager::GameModeType mode, int level) {
+    const std::string path = LevelPrefix(mode) + std::to_string(level);
+    engine::Result<std::string> text = engine::Resources::LoadText(path);
+    if (!text) {
+        engine::LogError("level " + path + ": " + text.error());
+        return std::nullopt;
+    }
+    engine::Result<DataGame> game = engine::json::FromText<DataGame>(*text);
+    if (!game) {
+        engine::LogError("level " + path + " does not parse: " + game.error());
+        return std::nullopt;
+    }
+    if (engine::Status valid = ValidateBoard(*game); !valid) {
+        engine::LogError("level " + path + " is not a playable board: " + valid.error());
+        return std::nullopt;
+    }
+    return std::move(game).value();
+}
+
+void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
+    engine::Log("LoadGame");
+    GameManager::SetGameTime(0.0f);
+    GameManager::SetIsGamePause(false);
+    GameManager::SetMistakes(0);
+    _ResetMovesCache();
+    if (MainMenu* menu = Menu()) {
+        menu->UpdateModeUI();
+        menu->UpdateTimeUI();
+    }
+    engine::Log(GameManager::GameModeName(GameManager::GameMode()) + " Level  " +
+                std::to_string(level));
+    // A missing or broken document: the next levels of the difficulty, each tried once.
+    const int count = LevelCount(mode);
+    for (int tried = 0; tried < count; ++tried) {
+        const int candidate = (level + tried) % count;
+        if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
+            LoadGame(*game, candidate);
+            return;
+        }
+    }
+    engine::LogError("no playable level of " + GameManager::GameModeName(mode) +
+                     "; the board is left as it was");
+}
+
+void SudokuManager::LoadGame(const DataGame& game, int index) {
+    board_.Apply(game);
+    UpdateUI();
+    UpdateAllBlockUI();
+    GameManager::SetSavedGame(game);
+    GameManager::SetLastLoaded(index);
+    board_.ClearUndo();
+    UpdateAllBlockUI();
+    if (!GameManager::IsGamePause()) StartRoutine(PlayNewGameAnimation());
+}
+
+void SudokuManager::RestartGame() {
+    engine::Log("RestartGame");
+    _ResetMovesCache();
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+    LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+}
+
+void SudokuManager::LoadLastSave() {
+    engine::Result<DataGame> saved = GameManager::ReadSavedGame();
+    engine::Status valid = saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
+    if (!valid) {
+        // Keep the text for a person to look at, and start as on a first run.
+        const std::string text = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
+        engine::LogError("the saved board cannot be continued (" + valid.error() +
+                         "); it is kept under '" + kDamagedSaveKey + "'");
+        engine::Prefs::SetString(kDamagedSaveKey, text);
+        GameManager::SetLastLoaded(-1);
+        if (MainMenu* menu = Menu()) menu->OpenNewMenu(false);
+        return;
+    }
+    if (GameManager::IsGamePause()) {
+        if (MainMenu* menu = Menu()) menu->PauseGame();
+    }
+    LoadGame(*saved, GameManager::LastLoaded());
+}
+
+Block* SudokuManager::CurrentSelected() {
+    std::optional<int> selected = board_.Selected();
+    return selected && *selected < static_cast<int>(blocks_.size()) ? blocks_[*selected] : nullptr;
+}
+
+// ---- player actions ------------------------------------------------------------------------
+
+void SudokuManager::OnBlockClick(Block& block) {
+    board_.Select(block.index);
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::DeSelectAll() { board_.DeSelectAll(); }
+
+void SudokuManager::MoveSelection(int dRow, int dColumn) {
+    const std::optional<int> selected = board_.Selected();
+    const int from = selected.value_or(40);
+    const int row = selected ? std::clamp(RowOf(from) + dRow, 0, 8) : RowOf(from);
+    const int column = selected ? std::clamp(ColumnOf(from) + dColumn, 0, 8) : ColumnOf(from);
+    board_.Select(row * 9 + column);
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::PencilClick() {
+    PencilOn = !PencilOn;
+    UpdateUI();
+    UpdateAllBlockUI();
+    GameManager::PlaySound(PencilOn ? pencilOnClip : pencilOffClip);
+}
+
+void SudokuManager::SetNumber(int i) {
+    if (i < 1 || i > 9) return;
+    const std::optional<int> selected = board_.Selected();
+    if (!selected || !board_.cell(*selected).canEdit) return;
+    Cell& cell = board_.cell(*selected);
+    if (PencilOn) {
+        GameManager::PlaySound(editNoteClip);
+        board_.AddState(*selected);
+        cell.num = 0;
+        cell.hintNum[i - 1] = !cell.hintNum[i - 1];
+    } else if (i != cell.num) {
+        GameManager::PlaySound(editValueClip);
+        State& step = board_.AddState(*selected);  // judging below pushes no step
+        cell.num = i;
+        cell.hintNum = {};
+        CheckForNumer();
+        if (GameManager::AutoRemoveNotes()) board_.RemoveNoteFromPeers(*selected, i, step);
+        CheckForAnimations();
+    }
+    SaveSudoku();
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::EraserClick() {
+    const std::optional<int> selected = board_.Selected();
+    if (!selected || !board_.cell(*selected).canEdit) return;
+    board_.AddState(*selected);
+    board_.cell(*selected).num = 0;
+    board_.cell(*selected).hintNum = {};
+    UpdateAllBlockUI();
+    SaveSudoku();
+}
+
+void SudokuManager::OnUndoAction() {
+    const std::optional<int> first = board_.Undo();
+    if (!first) return;
+    board_.Select(*first);
+    UpdateAllBlockUI();
+    SaveSudoku();
+}
+
+void SudokuManager::GetHint() {
+    if (GameManager::Hints() == 0) {
+        if (shell::RewardedVideoButton* button = rewardedVideoButton.get()) button->OnClick();
+        return;
+    }
+    const std::optional<int> selected = board_.Selected();
+    if (!selected || !board_.cell(*selected).canEdit) return;
+    Cell& cell = board_.cell(*selected);
+    if (cell.num == cell.andNum) return;
+    GameManager::SetHints(GameManager::Hints() - 1);
+    UpdateUI();
+    State& step = board_.AddState(*selected);
+    cell.num = cell.andNum;
+    cell.hintNum = {};
+    if (GameManager::AutoRemoveNotes()) board_.RemoveNoteFromPeers(*selected, cell.andNum, step);
+    CheckForAnimations();
+    SaveSudoku();
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::GiveOneFreeHint() {
+    if (GameManager::Hints() == 0) GameManager::SetHints(1);
+}
+
+void SudokuManager::DebugGame() {
+    GameManager::SetHints(100);
+    for (int i = 0; i <= 74; ++i) {
+        board_.Select(i);
+        GetHint();
+    }
+}
+
+void SudokuManager::SaveSudoku() { GameManager::SetSavedGame(board_.ToDataGame()); }
+
+// ---- completed-units cache ---------------------------------------------------------------
+
+void SudokuManager::_CheckLoad() {
+    if (_completed) return;
+    _completed = SplitMoves(kit::PrefsManager::GetString(kMovesKey, ""));
+}
+
+void SudokuManager::_CntBlock(const PeerList& list) {
+    _CheckLoad();
+    const std::string id = UnitIdentifier(list);
+    if (std::find(_completed->begin(), _completed->end(), id) != _completed->end()) return;
+    // A frame later, so the move that completed the unit still sees it as unscored.
+    engine::Ref<SudokuManager> self = engine::MakeRef(this);
+    kit::Flows::ActionDelayed([self, id] {
+        SudokuManager* manager = self.get();
+        if (manager == nullptr) return;
+        manager->_CheckLoad();
+        manager->_completed->push_back(id);
+        kit::PrefsManager::SetString(kMovesKey, JoinMoves(*manager->_completed));
+    });
+}
+
+bool SudokuManager::IsScoredBlock(const PeerList& list) {
+    _CheckLoad();
+    const std::string id = UnitIdentifier(list);
+    return std::find(_completed->begin(), _completed->end(), id) == _completed->end();
+}
+
+void SudokuManager::_ResetMovesCache() {
+    _completed.reset();
+    kit::PrefsManager::SetString(kMovesKey, "");
+}
+
+// ---- judging and completion ----------------------------------------------------------------
+
+void SudokuManager::CheckForNumer() {
+    const std::optional<int> selected = board_.Selected();
+    if (!selected) return;
+    const Cell& cell = board_.cell(*selected);
+    if (cell.num == cell.andNum) return;
+    GameManager::SetMistakes(GameManager::Mistakes() + 1);
+    if (!firstMistakeDone) {
+        FirstErrorTutorial::SetWrongNumberIndicator(*selected);
+        firstMistakeDone = true;
+    }
+    UpdateUI();
+    if (GameManager::Mistakes() > 2) {
+        if (MainMenu* menu = Menu()) menu->OpenLosePopup();
+    }
+}
+
+bool SudokuManager::IsLineCompleted() {
+    const PeerList& row = PeersOf(CurrentSelectedIndex()).row;
+    if (!board_.IsUnitCompleted(row)) return false;
+    _CntBlock(row);
+    return true;
+}
+
+bool SudokuManager::IsColumCompleted() {
+    const PeerList& col = PeersOf(CurrentSelectedIndex()).col;
+    if (!board_.IsUnitCompleted(col)) return false;
+    _CntBlock(col);
+    return true;
+}
+
+bool SudokuManager::IsBoxCompleted() {
+    const PeerList& box = PeersOf(CurrentSelectedIndex()).box;
+    if (!board_.IsUnitCompleted(box)) return false;
+    _CntBlock(box);
+    return true;
+}
+
+bool SudokuManager::IsReportingAmount() {
+    if (_isReportingAmountSet) return _isReportingAmount;
+    auto* remote = services::FirebaseRemoteConfigController::instance();
+    if (!remote->isUpdated()) return false;
+    _isReportingAmount = remote->GetValue("is_reporting_amount", false);
+    _isReportingAmountSet = true;
+    return _isReportingAmount;
+}
+
+bool SudokuManager::IsSubmitScoreInMidgame() {
+    return services::FirebaseRemoteConfigController::instance()->GetValue(
+        "submit_score_in_midgame", false);
+}
+
+void SudokuManager::CheckForAnimations() {
+    const Peers& peers = PeersOf(CurrentSelectedIndex());
+    bool r = false, b = false, c = false;
+    if (IsLineCompleted()) {
+        r = IsScoredBlock(peers.row);
+        StartRoutine(PlayListAnimation(peers.row));
+    }
+    if (IsBoxCompleted()) {
+        b = IsScoredBlock(peers.box);
+        StartRoutine(PlayListAnimation(peers.box));
+    }
+    if (IsColumCompleted()) {
+        c = IsScoredBlock(peers.col);
+        StartRoutine(PlayListAnimation(peers.col));
+    }
+    if (IsReportingAmount()) {
+        int amount = 0;
+        const char* line = nullptr;
+        if (b && !r && !c) {
+            amount = 3, line = "###AMOUNT: 3 = box (NO row, NO column)";
+        } else if (b && r && c) {
+            amount = 6, line = "###AMOUNT: 6 = box + (row AND column)";
+        } else if (b) {
+            amount = 5, line = "###AMOUNT: 5 = box + (row OR column)";
+        } else if (r && c) {
+            amount = 2, line = "###AMOUNT: 2 = NO box, row AND column";
+        } else if (r || c) {
+            amount = 1, line = "###AMOUNT: 1 = NO box, row OR column";
+        }
+        if (line != nullptr) {
+            engine::Log(line);
+            services::NetworkStatsSender::SubmitAmount(amount, true);
+        }
+        return;
+    }
+    const int scored = int(r) + int(b) + int(c);
+    if (scored > 0 && IsSubmitScoreInMidgame()) services::NetworkStatsSender::SubmitScore(scored, true);
+}
+
+void SudokuManager::BlockAnimUpperBg(int index) {
+    if (index < 0 || index >= static_cast<int>(blocks_.size())) return;
+    engine::Image* cover = blocks_[index]->upperBg.get();
+    if (cover == nullptr) return;
+    const Theme& theme = ThemeManager::Current();
+    engine::Tween::Cancel(*cover);
+    cover->SetEnabled(true);
+    cover->SetColor(theme.darkColor);
+    engine::Ref<engine::Image> ref = engine::MakeRef(cover);
+    engine::Tween::Colour(*cover, engine::MakeProperty(*cover, &engine::Image::color, &engine::Image::SetColor),
+                          theme.boxNormalColor, 0.5)
+        .OnComplete([ref] {
+            if (engine::Image* c = ref.get()) c->SetEnabled(false);
+        });
+}
+
+engine::Routine SudokuManager::PlayListAnimation(PeerList list) {
+    BlockAnimUpperBg(CurrentSelectedIndex());
+    co_await engine::WaitSeconds{kFlashStep};
+    for (int cell : list) {
+        BlockAnimUpperBg(cell);
+        co_await engine::WaitSeconds{kFlashStep};
+    }
+}
+
+engine::Routine SudokuManager::PlayNewGameAnimation() {
+    GameManager::SetIsGamePause(true);
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 9; ++column) BlockAnimUpperBg(row * 9 + column);
+        co_await engine::WaitSeconds{kFlashStep};
+    }
+    GameManager::SetIsGamePause(false);
+}
+
+engine::Routine SudokuManager::ShowGameOverPopup() {
+    GameManager::SetIsGamePause(true);
+    const int centre = CurrentSelectedIndex();
+    const int cRow = RowOf(centre), cCol = ColumnOf(centre);
+    board_.DeSelectAll();
+    auto flash = [this](int row, int column) {
+        if (row >= 0 && row < 9 && column >= 0 && column < 9) BlockAnimUpperBg(row * 9 + column);
+    };
+    for (int k = 0; k <= 8; ++k) {
+        // The square ring at distance k: top and bottom edges, then left and right edges.
+        for (int column = cCol - k; column <= cCol + k; ++column) {
+            flash(cRow - k, column);
+            flash(cRow + k, column);
+        }
+        for (int row = cRow - k; row <= cRow + k; ++row) {
+            flash(row, cCol - k);
+            flash(row, cCol + k);
+        }
+        co_await engine::WaitSeconds{kFlashStep};
+    }
+    if (GameManager::GameTime() <= GameManager::HighScoreTime()) {
+        GameManager::SetHighScoreTime(GameManager::GameTime());
+        if (IsReportingAmount()) {
+            engine::Log("###AMOUNT: 4 = On game complete with new record completion time");
+            services::NetworkStatsSender::SubmitAmount(4, true);
+        }
+    }
+    co_await engine::WaitSeconds{0.7};
+    if (engine::CanvasGroup* dialog = gameCompletedDailog.get()) {
+        engine::Tween::Fade(*dialog, engine::MakeProperty(*dialog, &engine::CanvasGroup::alpha, &engine::CanvasGroup::SetAlpha), 1.0f, 0.1);
+        dialog->SetBlocksRaycasts(true);
+        dialog->SetInteractable(true);
+    }
+    if (engine::Animator* animator = gameCompletedAnimator.get()) animator->Play("GameOver");
+    GameManager::PlaySound(gameWinClip);
+    if (MainMenu* menu = Menu()) menu->SetScreen(ScreenType::WINSCREEN);
+    if (engine::Label* l = timeLbl.get()) l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+    if (engine::Label* l = bestTimeLbl.get()) l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
+    if (engine::Label* l = modeLbl.get()) l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    services::RateUsPopupController::ShowReviewCheck(true, 0.0f);
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+}
+
+// ---- redraws -----------------------------------------------------------------------------
+
+void SudokuManager::UpdateAllBlockUI() {
+    for (Block* block : blocks_) block->UpdateUI();
+    AfterCompletion();
+}
+
+// The completion check that ends every full redraw: count a won game once and start the
+// win sequence, or else ask for the in-play interstitial at most once a frame.
+void SudokuManager::AfterCompletion() {
+    if (blocks_.empty()) return;
+    if (!board_.IsGameCompleted()) {
+        const double now = engine::Time::time();
+        if (now != timeAdCheck) {
+            timeAdCheck = now;
+            ads::AdNetworksManager::instance()->_ShowInterstitial(nullptr, "midgame", false, false);
+        }
+        return;
+    }
+    if (!GlobalStats::IsGameCompleted()) {
+        GlobalStats::SetGamesCompleted(GlobalStats::GamesCompleted() + 1);
+        switch (GameManager::GameMode()) {
+            case GameManager::Easy: GlobalStats::SetEasyGamesCompleted(GlobalStats::EasyGamesCompleted() + 1); break;
+            case GameManager::Medium: GlobalStats::SetMediumGamesCompleted(GlobalStats::MediumGamesCompleted() + 1); break;
+            case GameManager::Hard: GlobalStats::SetHardGamesCompleted(GlobalStats::HardGamesCompleted() + 1); break;
+            case GameManager::Expert: GlobalStats::SetExpertGamesCompleted(GlobalStats::ExpertGamesCompleted() + 1); break;
+        }
+        engine::Log("Completed " + std::to_string(GlobalStats::GamesCompleted()) + " games");
+        if (!IsSubmitScoreInMidgame() && !IsReportingAmount()) {
+            services::NetworkStatsSender::SubmitScore(
+                GlobalStats::EasyGamesCompleted() + 2 * GlobalStats::MediumGamesCompleted() +
+                    3 * GlobalStats::HardGamesCompleted() + 4 * GlobalStats::ExpertGamesCompleted(),
+                true);
+        }
+        GlobalStats::SetIsGameCompleted(true);
+    }
+    StartRoutine(ShowGameOverPopup());
+}
+
+void SudokuManager::UpdateUI() {
+    if (engine::Image* pencil = pencilImage.get()) pencil->SetColor(PencilOn ? activeColor : deactiveColor);
+    const int hints = GameManager::Hints();
+    if (engine::GameObject* stock = hintCountObj.get()) stock->SetActive(hints != 0);
+    if (engine::GameObject* video = hintAdIconObj.get()) video->SetActive(hints == 0);
+    if (engine::Label* label = hintCount.get()) label->SetText(std::to_string(hints));
+    if (engine::Label* label = mistakesCount.get()) {
+        label->SetText("Mistakes: " + std::to_string(GameManager::Mistakes()) + "/3 ");
+    }
+    if (engine::Label* label = timeLbl.get()) label->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+    if (MainMenu* menu = Menu()) menu->UpdateTimeUI();
+}
+
+}  // namespace game

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "game/board/Block.h"
+#include "game/board/Board.h"
+#include "game/board/GameManager.h"
+
+namespace engine {
+class Animator;
+}
+namespace shell {
+class RewardedVideoButton;
+}
+
+namespace game {
+
+// The board controller: builds the 81 cells, loads, restarts and continues puzzles, applies
+// every player action through the board's rules, judges entries, scores completed units,
+// runs the flashes and the win sequence, and redraws the cells and the bar above them.
+class SudokuManager : public engine::Behaviour {
+public:
+    static inline SudokuManager* intance = nullptr;
+
+    // --- scene wiring (set before the object starts) -------------------------------------
+    std::array<engine::Ref<engine::GameObject>, 9> boxPrents;  // box containers, box order
+    int totalEasyLevel = 1;
+    int totalMediumLevel = 1;
+    int totalHardLevel = 1;
+    int totalExpertLevel = 1;
+
+    engine::Ref<engine::Image> pencilImage;
+    engine::Color activeColor = engine::colors::kBlack;
+    engine::Color deactiveColor = engine::colors::kBlack;
+    engine::Ref<engine::Label> hintCount;
+    engine::Ref<engine::GameObject> hintCountObj;
+    engine::Ref<engine::GameObject> hintAdIconObj;
+    engine::Ref<engine::Label> mistakesCount;
+    engine::Ref<engine::Label> timeLbl;  // the win dialog's time, also set by the bar redraw
+    engine::Ref<engine::Label> bestTimeLbl;
+    engine::Ref<engine::Label> modeLbl;
+    engine::Ref<engine::CanvasGroup> gameCompletedDailog;
+    engine::Ref<engine::Animator> gameCompletedAnimator;
+    engine::Ref<shell::RewardedVideoButton> rewardedVideoButton;
+
+    engine::AudioClipPtr editNoteClip, editValueClip, pencilOnClip, pencilOffClip, gameWinClip;
+
+    // Square board: the board, the grid of nine boxes and each box's grid of cells.
+    engine::Ref<engine::RectTransform> rt;
+    engine::Ref<engine::GridLayoutGroup> gridLayout1;
+    std::array<engine::Ref<engine::GridLayoutGroup>, 9> gridLayout2;
+
+    // --- state -----------------------------------------------------------------------------
+    bool PencilOn = false;
+    bool firstMistakeDone = false;
+    double timeAdCheck = -1.0;
+
+    Board& board() { return board_; }
+    const std::vector<Block*>& blocks() const { return blocks_; }
+
+    // Loading.
+    void SetupSudokuObjects();
+    void LoadNewGame();
+    void LoadGame(GameManager::GameModeType mode, int level);
+    void LoadGame(const DataGame& game, int index);
+    void RestartGame();
+    void LoadLastSave();
+    Block* CurrentSelected();
+    int CurrentSelectedIndex() const { return board_.CurrentSelectedIndex(); }
+
+    // Player actions.
+    void OnBlockClick(Block& block);
+    void DeSelectAll();
+    void PencilClick();
+    void SetNumber(int i);
+    void EraserClick();
+    void OnUndoAction();
+    void GetHint();
+    void GiveOneFreeHint();
+    void DebugGame();
+    // Keyboard: moves the selection by a row or column, starting at the centre.
+    void MoveSelection(int dRow, int dColumn);
+
+    void SaveSudoku();
+
+    // Completed-units cache ("moves").
+    void _CheckLoad();
+    void _CntBlock(const PeerList& list);
+    bool IsScoredBlock(const PeerList& list);
+    void _ResetMovesCache();
+
+    // Judging and completion.
+    void CheckForNumer();
+    bool IsLineCompleted();
+    bool IsColumCompleted();
+    bool IsBoxCompleted();
+    bool IsGameCompleted() const { return board_.IsGameCompleted(); }
+    void CheckForAnimations();
+    void BlockAnimUpperBg(int index);
+
+    // Redraws.
+    void UpdateAllBlockUI();
+    void UpdateUI();
+
+    bool IsReportingAmount();
+    bool IsSubmitScoreInMidgame();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine StartUp();
+    engine::Routine PlayListAnimation(PeerList list);
+    engine::Routine PlayNewGameAnimation();
+    engine::Routine ShowGameOverPopup();
+    int LevelCount(GameManager::GameModeType mode) const;
+    std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
+    void AfterCompletion();
+
+    Board board_;
+    std::vector<Block*> blocks_;
+    std::optional<std::vector<std::string>> _completed;
+    static inline bool _isReportingAmount = false;
+    static inline bool _isReportingAmountSet = false;
+};
+
+}  // namespace game

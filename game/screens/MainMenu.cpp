@@ -1,0 +1,187 @@
+#include "game/screens/MainMenu.h"
+
+#include "ads/AdNetworksManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "game/board/SudokuManager.h"
+#include "services/consent_config/FirebaseRemoteConfigController.h"
+
+namespace game {
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+// A toggle that writes its switch at once, then shows the stored value.
+void Wire(const engine::Ref<engine::Toggle>& ref, bool (*read)(), void (*write)(bool)) {
+    engine::Toggle* toggle = ref.get();
+    if (toggle == nullptr) return;
+    toggle->onValueChanged.Add([write](bool on) { write(on); });
+    const bool stored = read();
+    toggle->SetIsOnWithoutNotify(!stored);
+    toggle->SetIsOn(stored);
+}
+
+void FadeGroup(engine::CanvasGroup& group, float alpha) {
+    engine::Tween::Fade(group,
+                        engine::MakeProperty(group, &engine::CanvasGroup::alpha,
+                                             &engine::CanvasGroup::SetAlpha),
+                        alpha, 0.1);
+}
+
+}  // namespace
+
+void MainMenu::Awake() { intance = this; }
+
+void MainMenu::OnDestroy() {
+    if (intance == this) intance = nullptr;
+}
+
+void MainMenu::Start() {
+    Wire(soundToggle, &GameManager::IsSound, &GameManager::SetIsSound);
+    Wire(duplicateToggle, &GameManager::HighlightDuplicate, &GameManager::SetHighlightDuplicate);
+    Wire(identicalNumToggle, &GameManager::HighlightIdenticalNumbers,
+         &GameManager::SetHighlightIdenticalNumbers);
+    Wire(autoToggle, &GameManager::AutoRemoveNotes, &GameManager::SetAutoRemoveNotes);
+    StartRoutine(GameClock());
+    UpdateModeUI();
+    engine::Ref<MainMenu> self = engine::MakeRef(this);
+    services::FirebaseRemoteConfigController::instance()->ExecuteWhenInited([self] {
+        if (MainMenu* menu = self.get()) menu->SetFbButton();
+    });
+}
+
+// Whole seconds of unpaused play, on real time so a paused engine clock does not stop it.
+engine::Routine MainMenu::GameClock() {
+    for (;;) {
+        if (GameManager::TickClock()) UpdateTimeUI();
+        co_await engine::WaitRealSeconds{1.0};
+    }
+}
+
+void MainMenu::SetFbButton() {
+    auto* remote = services::FirebaseRemoteConfigController::instance();
+    Show(_fbButton, remote->isUpdated() && remote->GetValue("facebook_login_button_enable", false));
+}
+
+void MainMenu::UpdateModeUI() {
+    if (engine::Label* l = modeLable.get()) l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+}
+
+void MainMenu::UpdateTimeUI() {
+    if (engine::Label* l = timeLable.get()) l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+}
+
+void MainMenu::SlideMenu(float localY) {
+    engine::GameObject* menu = newGameMenu.get();
+    if (menu == nullptr) return;
+    engine::RectTransform* rt = menu->GetComponent<engine::RectTransform>();
+    if (rt == nullptr) return;
+    engine::Tween::Cancel(*rt);
+    engine::Tween::Move(*rt,
+                        engine::MakeProperty(*rt, &engine::RectTransform::anchoredPosition,
+                                             &engine::RectTransform::SetAnchoredPosition),
+                        {rt->anchoredPosition().x, localY}, 0.2);
+}
+
+void MainMenu::OpenNewMenu(bool canCloseScreen) {
+    canCloseNewMenu = canCloseScreen;
+    Show(newGameMenu, false);
+    Show(newGameBG, true);
+    Show(newGameMenu, true);
+    SlideMenu(kMenuShownY);
+    if (GameManager::LastLoaded() == -1) {
+        if (engine::Label* l = newGameLable.get()) l->SetText("Choose the difficulty");
+    }
+}
+
+void MainMenu::OpenNewMenu() {
+    Show(newGameMenu, false);
+    Show(newGameBG, true);
+    Show(newGameMenu, true);
+    SlideMenu(kMenuShownY);
+    if (engine::Label* l = newGameLable.get()) l->SetText("Current game process will be lost");
+}
+
+void MainMenu::CloseNewMenu() {
+    if (!canCloseNewMenu) return;
+    if (currentScreen == ScreenType::LOSESCREEN || currentScreen == ScreenType::GAMEPLAYSCREEN) {
+        Show(newGameBG, false);
+        SlideMenu(kMenuHiddenY);
+    }
+    ResumeGame();
+}
+
+void MainMenu::StartNewGame(GameManager::GameModeType type) {
+    canCloseNewMenu = true;
+    GameManager::SetGameMode(type);
+    if (SudokuManager* board = SudokuManager::intance) board->LoadNewGame();
+    SetScreen(ScreenType::GAMEPLAYSCREEN);
+}
+
+void MainMenu::RestartGame() {
+    if (GameManager::LastLoaded() < 0) return;
+    if (SudokuManager* board = SudokuManager::intance) board->RestartGame();
+    SetScreen(ScreenType::GAMEPLAYSCREEN);
+}
+
+void MainMenu::PauseGame() {
+    GameManager::SetIsGamePause(true);
+    Show(pauseDialoag, true);
+    if (SudokuManager* board = SudokuManager::intance) board->UpdateAllBlockUI();
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+}
+
+void MainMenu::ResumeGame() {
+    if (currentScreen != ScreenType::GAMEPLAYSCREEN) return;
+    GameManager::SetIsGamePause(false);
+    Show(pauseDialoag, false);
+    if (SudokuManager* board = SudokuManager::intance) board->UpdateAllBlockUI();
+}
+
+void MainMenu::OpenLosePopup() {
+    GameManager::SetIsGamePause(true);
+    SetScreen(ScreenType::LOSESCREEN);
+    if (engine::CanvasGroup* group = loseGameScreen.get()) {
+        FadeGroup(*group, 1.0f);
+        group->SetBlocksRaycasts(true);
+    }
+}
+
+void MainMenu::CloseLosePopup() {
+    if (engine::CanvasGroup* group = loseGameScreen.get()) {
+        FadeGroup(*group, 0.0f);
+        group->SetBlocksRaycasts(false);
+    }
+}
+
+void MainMenu::GiveOneMistake() {
+    GameManager::SetIsGamePause(false);
+    GameManager::SetMistakes(GameManager::Mistakes() - 1);
+    if (SudokuManager* board = SudokuManager::intance) board->UpdateUI();
+    GameManager::SetHasToLoadNew(0);
+    SetScreen(ScreenType::GAMEPLAYSCREEN);
+    ResumeGame();
+}
+
+void MainMenu::SetScreen(ScreenType newScreen) {
+    if (newScreen == currentScreen) return;
+    const ScreenType previous = currentScreen;
+    currentScreen = newScreen;
+    if (previous == ScreenType::LOSESCREEN) CloseLosePopup();
+    if (newScreen == ScreenType::LOSESCREEN || newScreen == ScreenType::WINSCREEN) {
+        GameManager::SetHasToLoadNew(1);
+    }
+}
+
+void GameCompletedMenu::OnNewGameButtonClick() {
+    if (engine::CanvasGroup* group = GetComponent<engine::CanvasGroup>()) {
+        group->SetAlpha(0.0f);
+        group->SetBlocksRaycasts(false);
+    }
+    if (MainMenu* menu = MainMenu::intance) menu->OpenNewMenu(true);
+}
+
+}  // namespace game

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/ui/UiBuild.h"
+#include "game/board/GlobalStats.h"
+#include "game/board/SudokuManager.h"
+#include "game/screens/MainMenu.h"
+#include "kit/PrefsManager.h"
+#include "tests/support/TempDir.h"
+
+using game::GameManager;
+using game::SudokuManager;
+
+namespace {
+
+int Solution(int index) {
+    const int r = index / 9, c = index % 9;
+    return (r * 3 + r / 3 + c) % 9 + 1;
+}
+
+// Every cell a clue except the listed ones.
+game::DataGame Puzzle(std::initializer_list<int> open) {
+    game::DataGame g;
+    for (int i = 0; i < game::kCellCount; ++i) g.blocks.push_back({Solution(i), false, Solution(i), {}});
+    for (int i : open) g.blocks[i] = {0, true, Solution(i), {}};
+    return g;
+}
+
+}  // namespace
+
+// A board controller and a main menu on a canvas, with levels written to a temporary folder.
+class Sudoku : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    std::filesystem::path oldResources = engine::Resources::Root();
+    std::unique_ptr<engine::Engine> engine;
+    SudokuManager* board = nullptr;
+    game::MainMenu* menu = nullptr;
+    engine::GameObject* pause = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
+        engine::Device::SetUniqueIdentifier("test-device");
+        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
+        engine::Resources::SetRoot(dir / "Resources");
+        // Level 0: the last cells of row 0 open; level 1: two other cells open.
+        WriteLevel("Easy", 0, Puzzle({0, 1, 2, 10, 20}));
+        WriteLevel("Easy", 1, Puzzle({40, 41}));
+        Start();
+    }
+
+    void TearDown() override {
+        engine.reset();
+        engine::Prefs::Close();
+        engine::Resources::SetRoot(oldResources);
+    }
+
+    void WriteLevel(const std::string& mode, int level, const game::DataGame& g) {
+        std::filesystem::create_directories(dir / "Resources" / mode);
+        std::ofstream(dir / "Resources" / mode / ("Level_" + std::to_string(level) + ".json"))
+            << engine::json::ToText(g);
+    }
+
+    // A fresh "app start": a new engine and scene over the same stored data.
+    void Start() {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        engine::World& world = engine->world();
+        engine::GameObject& canvas = engine::ui::CreateCanvas(world, "Canvas", 0);
+        engine::GameObject& menuObject = engine::ui::CreateChild(canvas, "Menu");
+        pause = &engine::ui::CreateChild(canvas, "PauseDialog");
+        pause->SetActive(false);
+        menu = &menuObject.AddComponent<game::MainMenu>();
+        menu->pauseDialoag = pause->ref();
+        engine::GameObject& boardObject = engine::ui::CreateChild(canvas, "Board");
+        std::array<engine::Ref<engine::GameObject>, 9> boxes;
+        for (int b = 0; b < 9; ++b) boxes[b] = engine::ui::CreateChild(boardObject, "Box" + std::to_string(b)).ref();
+        board = &boardObject.AddComponent<SudokuManager>();
+        board->boxPrents = boxes;
+        board->totalEasyLevel = 2;
+        engine->StepSeconds(0.2);
+    }
+
+    void NewEasyGame() {
+        menu->StartEasyGame();
+        engine->StepSeconds(1.0);  // the sweep ends
+    }
+    void Select(int index) { board->OnBlockClick(*board->blocks()[index]); }
+    const game::Cell& Cell(int index) { return board->board().cell(index); }
+};
+
+TEST_F(Sudoku, FirstStartAsksForADifficultyAndTheLevelsWrapAround) {
+    EXPECT_FALSE(menu->canCloseNewMenu);
+    EXPECT_EQ(board->blocks().size(), 81u);
+    EXPECT_EQ(board->blocks()[80]->GetName(), "80");
+
+    std::vector<int> levels;
+    for (int i = 0; i < 3; ++i) {
+        NewEasyGame();
+        levels.push_back(GameManager::LastLoaded());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 0}));
+    EXPECT_TRUE(menu->canCloseNewMenu);
+    EXPECT_FALSE(GameManager::IsGamePause()) << "the sweep cleared the pause flag";
+    EXPECT_EQ(game::GlobalStats::GamesThisDay(), 3);
+}
+
+TEST_F(Sudoku, DigitsNotesAndUndoWithNoteRemoval) {
+    NewEasyGame();
+    Select(1);
+    board->PencilClick();
+    board->SetNumber(1);  // note 1 in cell 1 (its solution is 2, 1 belongs to cell 0)
+    board->PencilClick();
+    Select(10);
+    board->PencilClick();
+    board->SetNumber(1);
+    board->PencilClick();
+    EXPECT_TRUE(Cell(1).hintNum[0]);
+
+    Select(0);
+    board->SetNumber(1);  // right: clears note 1 from row peer 1 and box peer 10
+    EXPECT_EQ(Cell(0).num, 1);
+    EXPECT_FALSE(Cell(1).hintNum[0]);
+    EXPECT_FALSE(Cell(10).hintNum[0]);
+    ASSERT_EQ(board->board().stateList().back().blockStates.size(), 3u);
+    board->SetNumber(1);  // the same digit again: no step
+    EXPECT_EQ(board->board().stateList().size(), 3u) << "two notes and one digit";
+
+    Select(40);
+    board->OnUndoAction();
+    EXPECT_EQ(Cell(0).num, 0);
+    EXPECT_TRUE(Cell(1).hintNum[0]);
+    EXPECT_TRUE(Cell(10).hintNum[0]);
+    EXPECT_EQ(board->board().Selected(), 0) << "undo selects the cell it began with";
+
+    // Every change is saved at once.
+    const game::DataGame saved = GameManager::SavedGame();
+    ASSERT_EQ(saved.blocks.size(), 81u);
+    EXPECT_TRUE(saved.blocks[1].hintNum[0]);
+
+    Select(30);  // a clue refuses changes
+    board->SetNumber(5);
+    board->EraserClick();
+    EXPECT_EQ(Cell(30).num, Solution(30));
+}
+
+TEST_F(Sudoku, TheThirdMistakeLosesAndUndoKeepsTheCount) {
+    NewEasyGame();
+    Select(0);
+    board->SetNumber(9);
+    board->OnUndoAction();
+    EXPECT_EQ(GameManager::Mistakes(), 1);
+    board->SetNumber(8);
+    EXPECT_EQ(menu->currentScreen, game::ScreenType::GAMEPLAYSCREEN);
+    board->SetNumber(7);
+    EXPECT_EQ(GameManager::Mistakes(), 3);
+    EXPECT_EQ(menu->currentScreen, game::ScreenType::LOSESCREEN);
+    EXPECT_EQ(GameManager::HasToLoadNew(), 1);
+    EXPECT_TRUE(GameManager::IsGamePause());
+
+    menu->GiveOneMistake();
+    EXPECT_EQ(GameManager::Mistakes(), 2);
+    EXPECT_EQ(menu->currentScreen, game::ScreenType::GAMEPLAYSCREEN);
+    EXPECT_FALSE(GameManager::IsGamePause());
+}
+
+TEST_F(Sudoku, AWinThatDiffersFromTheSolutionCountsOnceAndStoresTheBestTime) {
+    // Every 1 and 2 among the clues swapped: filling the open cells with swapped digits too
+    // completes a board without repeats that differs from their stored solutions.
+    auto swapped = [](int n) { return n == 1 ? 2 : (n == 2 ? 1 : n); };
+    game::DataGame g = Puzzle({0, 1, 28});  // solutions 1, 2 and 3
+    for (auto& b : g.blocks) {
+        if (!b.canEdit) b.num = b.andNum = swapped(b.andNum);
+    }
+    WriteLevel("Easy", 0, g);
+    NewEasyGame();
+    GameManager::SetGameTime(42.0f);
+    for (int i : {0, 1, 28}) {
+        Select(i);
+        board->SetNumber(swapped(Solution(i)));
+    }
+    EXPECT_EQ(GameManager::Mistakes(), 2) << "two digits differ from their stored solution";
+    EXPECT_TRUE(board->IsGameCompleted());
+    engine->StepSeconds(2.0);
+    EXPECT_EQ(menu->currentScreen, game::ScreenType::WINSCREEN);
+    EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1);
+    EXPECT_EQ(game::GlobalStats::EasyGamesCompleted(), 1);
+    EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), 42.0f);
+    board->UpdateAllBlockUI();  // another redraw of the won board
+    EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1) << "a game counts once";
+}
+
+TEST_F(Sudoku, CompletedUnitsAreScoredOncePerIdentifier) {
+    using game::PeersOf;
+    using game::UnitIdentifier;
+    NewEasyGame();  // level 0: cells 0, 1, 2, 10 and 20 open, all else clues
+    auto fill = [&](int cell) {
+        Select(cell);
+        board->SetNumber(Solution(cell));
+        engine->StepFrames(1);  // the cache is written a frame later
+    };
+    fill(0);  // completes column 0
+    fill(1);  // nothing: row 0, column 1 and box 0 still have open cells
+    fill(2);  // completes row 0
+    EXPECT_EQ(kit::PrefsManager::GetString("moves"),
+              UnitIdentifier(PeersOf(0).col) + "," + UnitIdentifier(PeersOf(2).row));
+
+    // Row 0 again through the same last cell: the same identifier, not scored twice.
+    Select(2);
+    board->SetNumber(Solution(2) % 9 + 1);
+    board->SetNumber(Solution(2));
+    engine->StepFrames(1);
+    EXPECT_EQ(game::SplitMoves(kit::PrefsManager::GetString("moves")).size(), 2u);
+
+    fill(10);  // row 1 and column 1, in that order
+    fill(20);  // row 2, box 0 and column 2: the order the rules check them in
+    const std::vector<std::string> expected = {
+        UnitIdentifier(PeersOf(0).col),  UnitIdentifier(PeersOf(2).row),
+        UnitIdentifier(PeersOf(10).row), UnitIdentifier(PeersOf(10).col),
+        UnitIdentifier(PeersOf(20).row), UnitIdentifier(PeersOf(20).box),
+        UnitIdentifier(PeersOf(20).col)};
+    EXPECT_EQ(kit::PrefsManager::GetString("moves"), game::JoinMoves(expected));
+}
+
+TEST_F(Sudoku, ContinuingAfterARestartKeepsBoardClockMistakesAndThePause) {
+    NewEasyGame();
+    Select(0);
+    board->SetNumber(9);  // a mistake
+    Select(1);
+    board->SetNumber(Solution(1));
+    GameManager::SetGameTime(77.0f);
+    menu->PauseGame();
+
+    Start();  // the app again
+    engine->StepSeconds(0.5);
+    EXPECT_EQ(Cell(0).num, 9);
+    EXPECT_EQ(Cell(1).num, Solution(1));
+    EXPECT_EQ(GameManager::Mistakes(), 1);
+    EXPECT_FLOAT_EQ(GameManager::GameTime(), 77.0f) << "paused: the clock stands";
+    EXPECT_TRUE(pause->activeSelf()) << "the pause dialog is shown over the board";
+    EXPECT_TRUE(board->board().stateList().empty());
+}
+
+TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
+    engine::log::Capture log;
+    std::ofstream(dir / "Resources" / "Easy" / "Level_0.json") << "{\"blocks\": [";
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1) << "the next level of the difficulty";
+    EXPECT_TRUE(log.Contains("Easy/Level_0 does not parse"));
+
+    engine::Prefs::SetString("savedGame", "{\"blocks\":[{\"num\":3}]}");
+    Start();
+    EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), "{\"blocks\":[{\"num\":3}]}");
+    EXPECT_FALSE(menu->canCloseNewMenu) << "the new-game menu opens locked, as on a first start";
+    EXPECT_TRUE(log.Contains("the saved board cannot be continued"));
+}

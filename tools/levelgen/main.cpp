@@ -1,0 +1,228 @@
+// levelgen: writes the packaged level documents. Puzzles come from qqwing, graded by its
+// ratings; each is checked unique with the shared solver before it is kept. One fixed seed
+// makes a rerun produce the same files (qqwing draws only from rand()).
+//
+//   levelgen --out assets/Resources [--count 200] [--seed 9]
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <qqwing.hpp>
+
+#include "engine/platform/Json.h"
+#include "engine/platform/Log.h"
+#include "game/board/DataRecords.h"
+#include "tools/levelgen/Solver.h"
+
+namespace levelgen {
+namespace {
+
+namespace fs = std::filesystem;
+using Rating = qqwing::SudokuBoard::Difficulty;
+
+struct Tier {
+    const char* folder;
+    Rating rating;
+};
+
+// The game's difficulties in order, each with the qqwing rating that fills it.
+constexpr std::array<Tier, 4> kTiers{{
+    {"Easy", qqwing::SudokuBoard::SIMPLE},
+    {"Medium", qqwing::SudokuBoard::EASY},
+    {"Hard", qqwing::SudokuBoard::INTERMEDIATE},
+    {"Expert", qqwing::SudokuBoard::EXPERT},
+}};
+
+struct Options {
+    fs::path out;
+    int count = 200;
+    unsigned seed = 9;
+};
+
+struct Puzzle {
+    Grid clues;
+    Grid solution;
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::optional<Options> ParseArgs(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (i + 1 >= argc) {
+            engine::LogError("levelgen: " + std::string(arg) + " needs a value");
+            return std::nullopt;
+        }
+        std::string_view value = argv[++i];
+        bool ok = true;
+        if (arg == "--out") {
+            options.out = fs::path(value);
+        } else if (arg == "--count") {
+            ok = ParseNumber(value, options.count) && options.count >= 1;
+        } else if (arg == "--seed") {
+            ok = ParseNumber(value, options.seed);
+        } else {
+            engine::LogError("levelgen: unknown option " + std::string(arg));
+            return std::nullopt;
+        }
+        if (!ok) {
+            engine::LogError("levelgen: bad value for " + std::string(arg) + ": " +
+                             std::string(value));
+            return std::nullopt;
+        }
+    }
+    if (options.out.empty()) {
+        engine::LogError("levelgen: usage: levelgen --out DIR [--count N] [--seed S]");
+        return std::nullopt;
+    }
+    return options;
+}
+
+Grid ToGrid(const int* cells) {
+    Grid grid{};
+    for (int i = 0; i < 81; ++i) grid[i] = static_cast<std::int8_t>(cells[i]);
+    return grid;
+}
+
+// Clues carry their digit and are locked; every other cell starts empty and editable; the
+// solution is in every cell; no notes.
+game::DataGame ToDocument(const Puzzle& puzzle) {
+    game::DataGame game;
+    game.blocks.resize(81);
+    for (int i = 0; i < 81; ++i) {
+        game::DataBlock& block = game.blocks[i];
+        block.num = puzzle.clues[i];
+        block.canEdit = puzzle.clues[i] == 0;
+        block.andNum = puzzle.solution[i];
+    }
+    return game;
+}
+
+// Through a temporary file and a rename, so an interrupted run never leaves a cut document.
+bool WriteText(const fs::path& path, const std::string& text) {
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) {
+            engine::LogError("levelgen: cannot write " + temp.string());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        engine::LogError("levelgen: cannot rename " + temp.string() + ": " + ec.message());
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+int ClueCount(const Grid& grid) {
+    return static_cast<int>(std::count_if(grid.begin(), grid.end(), [](auto d) { return d != 0; }));
+}
+
+int Run(const Options& options) {
+    auto started = std::chrono::steady_clock::now();
+    std::srand(options.seed);
+
+    qqwing::SudokuBoard board;
+    board.setRecordHistory(true);  // the rating is read from the solve's history
+
+    std::array<std::vector<Puzzle>, kTiers.size()> kept;
+    std::set<Grid> seen;
+    long generated = 0;
+    long rejected = 0;
+    // Generous: the rarest rating (expert) comes up a few times in a hundred.
+    const long maxAttempts = 2000L * options.count;
+    auto full = [&] {
+        return std::all_of(kept.begin(), kept.end(),
+                           [&](const auto& list) { return list.size() >= size_t(options.count); });
+    };
+    while (!full()) {
+        if (generated >= maxAttempts) {
+            engine::LogError("levelgen: gave up after " + std::to_string(generated) + " puzzles");
+            return 1;
+        }
+        ++generated;
+        if (!board.generatePuzzle()) continue;
+        board.solve();
+        Rating rating = board.getDifficulty();
+        auto tier = std::find_if(kTiers.begin(), kTiers.end(),
+                                 [&](const Tier& t) { return t.rating == rating; });
+        if (tier == kTiers.end()) continue;
+        auto& list = kept[tier - kTiers.begin()];
+        if (list.size() >= size_t(options.count)) continue;
+
+        Puzzle puzzle{ToGrid(board.getPuzzle()), ToGrid(board.getSolution())};
+        Grid found{};
+        if (CountSolutions(puzzle.clues, 2, &found) != 1 || found != puzzle.solution) {
+            ++rejected;
+            engine::LogError("levelgen: puzzle " + std::to_string(generated) +
+                             " is not unique or disagrees with its solution; skipped");
+            continue;
+        }
+        if (!seen.insert(puzzle.clues).second) continue;
+        list.push_back(puzzle);
+    }
+
+    for (size_t t = 0; t < kTiers.size(); ++t) {
+        fs::path folder = options.out / kTiers[t].folder;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            engine::LogError("levelgen: cannot create " + folder.string() + ": " + ec.message());
+            return 1;
+        }
+        long clues = 0;
+        for (size_t i = 0; i < kept[t].size(); ++i) {
+            std::string text = engine::json::ToText(ToDocument(kept[t][i]));
+            if (text.empty()) return 1;
+            if (!WriteText(folder / ("Level_" + std::to_string(i) + ".json"), text + "\n")) {
+                return 1;
+            }
+            clues += ClueCount(kept[t][i].clues);
+        }
+        char average[32];
+        std::snprintf(average, sizeof average, "%.1f",
+                      double(clues) / static_cast<double>(kept[t].size()));
+        engine::Log("levelgen: " + std::string(kTiers[t].folder) + ": " +
+                    std::to_string(kept[t].size()) + " levels, " + average + " clues on average");
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    engine::Log("levelgen: " + std::to_string(generated) + " puzzles generated, " +
+                std::to_string(rejected) + " rejected, " + std::to_string(elapsed.count()) +
+                " ms, seed " + std::to_string(options.seed));
+    return 0;
+}
+
+}  // namespace
+}  // namespace levelgen
+
+int main(int argc, char** argv) {
+    std::optional<levelgen::Options> options = levelgen::ParseArgs(argc, argv);
+    if (!options) return 2;
+    return levelgen::Run(*options);
+}
