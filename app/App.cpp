@@ -22,6 +22,7 @@
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
 #include "scene/DemoScene.h"
+#include "scene/GameScene.h"
 
 #ifndef NINEFOLD_SOURCE_ROOT
 #define NINEFOLD_SOURCE_ROOT "."
@@ -39,6 +40,12 @@ void Fail(const std::string& message) {
 bool LooksLikeRoot(const fs::path& dir) {
     std::error_code ec;
     return fs::is_regular_file(dir / "config" / "settings.json", ec);
+}
+
+// The game, or the toolkit's demo scene (setting app.scene = "demo").
+engine::Scene StartScene() {
+    return engine::Settings::GetString("app.scene", "game") == "demo" ? scene::DemoScene()
+                                                                     : scene::GameScene();
 }
 
 engine::HttpOptions HttpOptionsFromSettings() {
@@ -85,11 +92,9 @@ int RunHeadless(const Options& options) {
     }
     engine::Engine engine(std::make_unique<engine::SimulatedClock>());
     (*display)->Attach(engine);
-    engine.world().LoadSceneNow(scene::DemoScene());
-    if (!options.script) {
-        engine.StepFrames(1);
-        return kExitOk;
-    }
+    engine.world().LoadSceneNow(StartScene());
+    engine.StepFrames(1);  // the first drawn frame, as a window would show it
+    if (!options.script) return kExitOk;
     return RunHeadlessScript(engine, **display, *options.script);
 }
 
@@ -105,7 +110,7 @@ int RunWindow() {
     Display& shown = **display;
     engine::Engine engine(std::make_unique<engine::RealClock>());
     shown.Attach(engine);
-    engine.world().LoadSceneNow(scene::DemoScene());
+    engine.world().LoadSceneNow(StartScene());
     engine::SdlFrameDriver driver(*shown.window(),
                                   [&shown](int width, int height) { shown.Resized(width, height); });
     engine.Run(driver, Settings::GetInt("frame.target_fps", 60));

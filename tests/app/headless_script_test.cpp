@@ -208,12 +208,14 @@ TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
 // screenshot whose pixels show the scene's colours.
 TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
     const std::string shot = (dir / "demo.png").string();
+    const std::vector<std::string> demo{"--set", "app.scene=demo"};
     Outcome run = Headless("tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
                            "expect-text LabelTaps Taps: 3 (last: 1)\n"
                            "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
                            "tap 40 1000\n"  // the background: nothing happens
                            "expect-text LabelTaps Taps: 3 (last: 1)\n"
-                           "shot " + shot + "\n");
+                           "shot " + shot + "\n",
+                           demo);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());
@@ -231,13 +233,13 @@ TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
     EXPECT_EQ(pixel(20, 20), 0x2F3A56) << "the header bar";
     SDL_FreeSurface(image);
 
-    Outcome wrong = Headless("tap DemoButton2\nexpect-text LabelTaps Taps: 5\n");
+    Outcome wrong = Headless("tap DemoButton2\nexpect-text LabelTaps Taps: 5\n", demo);
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("script.txt:2: expect-text LabelTaps: expected 'Taps: 5', found "
                                 "'Taps: 1 (last: 2)'"),
               std::string::npos)
         << wrong.output;
-    Outcome missing = Headless("tap NoSuchButton\n");
+    Outcome missing = Headless("tap NoSuchButton\n", demo);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("script.txt:1: no active object named 'NoSuchButton'"),
               std::string::npos);

@@ -1,0 +1,553 @@
+#include "scene/GameScene.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Resources.h"
+#include "engine/tween/Animator.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/UiBuild.h"
+#include "game/board/GameManager.h"
+#include "game/board/SudokuManager.h"
+#include "game/screens/KeyboardControls.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/NumberPad.h"
+#include "game/screens/ThemeManager.h"
+#include "shell/RewardedVideoButton.h"
+
+namespace scene {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::TextAnchor;
+namespace ui = engine::ui;
+
+constexpr float kBoardWidth = 1000.0f;
+constexpr float kBoardTop = 300.0f;  // below the canvas's top edge
+
+// Graphics painted from the current theme, by role, whenever the theme changes.
+class SceneColours : public engine::Behaviour {
+public:
+    enum class Role { Background, Ink, Muted, Card, CardText, Accent, AccentText, Lines, BoxLines, Scrim };
+    void Add(engine::Graphic& graphic, Role role) { items_.push_back({engine::MakeRef(&graphic), role}); }
+
+protected:
+    void Start() override {
+        if (game::ThemeManager* themes = game::ThemeManager::intance) {
+            themes->onThemeChanged.Add([self = engine::MakeRef(this)](const game::Theme& theme) {
+                if (SceneColours* s = self.get()) s->Apply(theme);
+            });
+        }
+        Apply(game::ThemeManager::Current());
+    }
+
+private:
+    void Apply(const game::Theme& t) {
+        for (auto& [ref, role] : items_) {
+            engine::Graphic* g = ref.get();
+            if (g == nullptr) continue;
+            g->SetColor(ColourOf(t, role));
+        }
+        if (game::SudokuManager* board = game::SudokuManager::intance) {
+            board->activeColor = t.rightNumColor;
+            board->deactiveColor = t.darkColor;
+            board->UpdateUI();
+            board->UpdateAllBlockUI();
+        }
+    }
+    static Color ColourOf(const game::Theme& t, Role role) {
+        switch (role) {
+            case Role::Background: return t.lightColor;
+            case Role::Ink: return t.darkColor;
+            case Role::Muted: return t.hintNumColor;
+            case Role::Card: return t.boxNormalColor;
+            case Role::CardText: return t.defultNumColor;
+            case Role::Accent: return t.rightNumColor;
+            case Role::AccentText: return t.boxNormalColor;
+            case Role::Lines: return t.darkColor;
+            case Role::BoxLines: return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
+            case Role::Scrim: return Color{0, 0, 0, 0.45f};
+        }
+        return t.darkColor;
+    }
+    std::vector<std::pair<engine::Ref<engine::Graphic>, Role>> items_;
+};
+using Role = SceneColours::Role;
+
+// Shows or hides a panel from a button.
+void ShowOnClick(engine::Button& button, GameObject& panel, bool shown) {
+    button.onClick.Add([ref = panel.ref(), shown] {
+        if (GameObject* p = ref.get()) p->SetActive(shown);
+    });
+}
+
+template <class Action>
+void OnClick(engine::Button& button, Action action) {
+    button.onClick.Add(std::move(action));
+}
+
+game::MainMenu* Menu() { return game::MainMenu::intance; }
+game::SudokuManager* Board() { return game::SudokuManager::intance; }
+
+struct Builder {
+    engine::World& world;
+    SceneColours* colours = nullptr;
+    game::MainMenu* menu = nullptr;
+    game::SudokuManager* board = nullptr;
+    game::ThemeManager* themes = nullptr;
+
+    engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
+                        float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
+                        bool bold = false) {
+        GameObject& object = ui::CreateChild(parent, name);
+        engine::Label& label = ui::AddLabel(object, text, size, {}, align, bold);
+        colours->Add(label, role);
+        return label;
+    }
+
+    engine::Image& Fill(GameObject& object, Role role, engine::ShapeKind shape = engine::ShapeKind::Rectangle,
+                        float radius = 0.0f) {
+        engine::Image& image = ui::AddImage(object, {}, shape, radius);
+        colours->Add(image, role);
+        return image;
+    }
+
+    // A round icon button: a transparent tap area with an icon in ink.
+    engine::Button& IconButton(GameObject& parent, const std::string& name, engine::IconKind icon,
+                               Vec2 anchor, Vec2 position, float size) {
+        GameObject& object = ui::CreateChild(parent, name);
+        ui::Place(object, anchor, anchor, {0.5f, 0.5f}, position, {size, size});
+        engine::Image& hit = ui::AddImage(object, engine::colors::kClear);
+        engine::Button& button = object.AddComponent<engine::Button>();
+        button.SetTargetGraphic(&hit);
+        if (icon == engine::IconKind::None) return button;  // the caller adds a glyph
+        GameObject& glyph = ui::CreateChild(object, "Icon");
+        ui::Stretch(glyph, {size * 0.2f, size * 0.2f, size * 0.2f, size * 0.2f});
+        engine::Image& image = Fill(glyph, Role::Ink);
+        image.SetIcon(icon);
+        image.SetRaycastTarget(false);
+        button.SetTargetGraphic(&image);
+        return button;
+    }
+
+    // A filled rounded button with a caption.
+    ui::ButtonParts PillButton(GameObject& parent, const std::string& name, const std::string& text,
+                               Role fill, Role ink, float fontSize = 52.0f) {
+        ui::ButtonParts parts = ui::CreateButton(parent, name, text, fontSize, {}, {}, 44.0f);
+        colours->Add(parts.background, fill);
+        colours->Add(parts.label, ink);
+        parts.label.SetBold(true);
+        return parts;
+    }
+
+    // A white card centred on the screen, for dialogs.
+    GameObject& Card(GameObject& parent, const std::string& name, Vec2 size) {
+        GameObject& card = ui::CreateChild(parent, name);
+        ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size);
+        Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 48.0f);
+        return card;
+    }
+
+    GameObject& Scrim(GameObject& parent, const std::string& name) {
+        GameObject& scrim = ui::CreateChild(parent, name);
+        ui::Stretch(scrim);
+        Fill(scrim, Role::Scrim);
+        return scrim;
+    }
+
+    void Header(GameObject& canvas) {
+        GameObject& header = ui::CreateChild(canvas, "Header");
+        ui::Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 150});
+        ui::ButtonParts newGame = PillButton(header, "ButtonNewGame", "New", Role::Accent, Role::AccentText, 46);
+        ui::Place(newGame.button.gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {190, 100});
+        OnClick(newGame.button, [] {
+            if (game::MainMenu* m = Menu()) m->OpenNewMenu();
+        });
+
+        engine::Label& mode = Text(header, "LabelMode", "Easy", 54, Role::Ink, TextAnchor::MiddleCenter, true);
+        ui::Place(mode.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 28}, {420, 70});
+        engine::Label& time = Text(header, "LabelTime", "00 : 00", 44, Role::Muted);
+        ui::Place(time.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {420, 60});
+        menu->modeLable = engine::MakeRef(&mode);
+        menu->timeLable = engine::MakeRef(&time);
+
+        engine::Button& pause = IconButton(header, "ButtonPause", engine::IconKind::Pause, {1, 0.5f}, {-170, 0}, 120);
+        OnClick(pause, [] {
+            if (game::MainMenu* m = Menu()) m->PauseGame();
+        });
+        IconButton(header, "ButtonSettings", engine::IconKind::Gear, {1, 0.5f}, {-50, 0}, 120);
+    }
+
+    void BarAboveBoard(GameObject& canvas) {
+        GameObject& bar = ui::CreateChild(canvas, "Bar");
+        ui::Place(bar, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -210}, {kBoardWidth, 80});
+        engine::Label& mistakes = Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
+        ui::Stretch(mistakes.gameObject());
+        board->mistakesCount = engine::MakeRef(&mistakes);
+        engine::Label& pencil = Text(bar, "LabelPencilHint", "", 40, Role::Muted, TextAnchor::MiddleRight);
+        ui::Stretch(pencil.gameObject());
+    }
+
+    void BoardGrid(GameObject& canvas) {
+        // A thick frame in the line colour around the board, whose 10-unit gaps between boxes
+        // and 2-unit gaps between cells show the same colour.
+        GameObject& frame = ui::CreateChild(canvas, "BoardFrame");
+        ui::Place(frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop - 8)}, {kBoardWidth + 16, kBoardWidth + 16});
+        Fill(frame, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);
+        GameObject& object = ui::CreateChild(canvas, "Board");
+        engine::RectTransform& rt =
+            ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        Fill(object, Role::Lines);
+        board = &object.AddComponent<game::SudokuManager>();
+        board->rt = engine::MakeRef(&rt);
+        GameObject& boxesObject = ui::CreateChild(object, "Boxes");
+        ui::Stretch(boxesObject);
+        auto& boxes = boxesObject.AddComponent<engine::GridLayoutGroup>();
+        boxes.SetConstraint(engine::GridLayoutGroup::Constraint::FixedColumnCount);
+        boxes.SetConstraintCount(3);
+        boxes.SetSpacing({10, 10});
+        board->gridLayout1 = engine::MakeRef(&boxes);
+        for (int b = 0; b < 9; ++b) {
+            GameObject& box = ui::CreateChild(boxesObject, "Box" + std::to_string(b));
+            Fill(box, Role::BoxLines);
+            auto& cells = box.AddComponent<engine::GridLayoutGroup>();
+            cells.SetConstraint(engine::GridLayoutGroup::Constraint::FixedColumnCount);
+            cells.SetConstraintCount(3);
+            cells.SetSpacing({2, 2});
+            board->boxPrents[b] = box.ref();
+            board->gridLayout2[b] = engine::MakeRef(&cells);
+        }
+        board->totalEasyLevel = CountLevels("Easy");
+        board->totalMediumLevel = CountLevels("Medium");
+        board->totalHardLevel = CountLevels("Hard");
+        board->totalExpertLevel = CountLevels("Expert");
+        board->editNoteClip = engine::Synth::Click();
+        board->editValueClip = engine::Synth::NoteOn();
+        board->pencilOnClip = engine::Synth::Click();
+        board->pencilOffClip = engine::Synth::NoteOff();
+        board->gameWinClip = engine::Synth::WinJingle();
+    }
+
+    static int CountLevels(const std::string& mode) {
+        int count = 0;
+        while (engine::Resources::LoadText(mode + "/Level_" + std::to_string(count))) ++count;
+        return count > 0 ? count : 1;
+    }
+
+    // Undo, eraser, pencil and hint, each an icon over a caption.
+    void ButtonRow(GameObject& canvas) {
+        GameObject& row = ui::CreateChild(canvas, "ButtonRow");
+        ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)}, {kBoardWidth, 190});
+        struct Spec {
+            const char* name;
+            const char* caption;
+            engine::IconKind icon;
+        };
+        const Spec specs[] = {{"ButtonUndo", "Undo", engine::IconKind::Undo},
+                              {"ButtonEraser", "Erase", engine::IconKind::Eraser},
+                              {"ButtonPencil", "Notes", engine::IconKind::Pencil},
+                              {"ButtonHint", "Hint", engine::IconKind::Bulb}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i + 0.5f) / 4.0f;
+            GameObject& object = ui::CreateChild(row, specs[i].name);
+            ui::Place(object, {x, 0.5f}, {x, 0.5f}, {0.5f, 0.5f}, {}, {220, 190});
+            ui::AddImage(object, engine::colors::kClear);
+            engine::Button& button = object.AddComponent<engine::Button>();
+            GameObject& iconObject = ui::CreateChild(object, "Icon");
+            ui::Place(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {100, 100});
+            engine::Image& icon = Fill(iconObject, Role::Ink);
+            icon.SetIcon(specs[i].icon);
+            icon.SetRaycastTarget(false);
+            button.SetTargetGraphic(&icon);
+            engine::Label& caption = Text(object, "Caption", specs[i].caption, 38, Role::Muted);
+            ui::Place(caption.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 56});
+            if (i == 0) OnClick(button, [] { if (auto* b = Board()) b->OnUndoAction(); });
+            if (i == 1) OnClick(button, [] { if (auto* b = Board()) b->EraserClick(); });
+            if (i == 2) {
+                OnClick(button, [] { if (auto* b = Board()) b->PencilClick(); });
+                board->pencilImage = engine::MakeRef(&icon);
+                colours->Add(icon, Role::Ink);  // repainted by the board with its pencil colours
+            }
+            if (i == 3) {
+                OnClick(button, [] { if (auto* b = Board()) b->GetHint(); });
+                HintBadges(iconObject, object);
+            }
+        }
+    }
+
+    void HintBadges(GameObject& icon, GameObject& button) {
+        GameObject& stock = ui::CreateChild(icon, "HintBadge");
+        ui::Place(stock, {1, 1}, {1, 1}, {0.5f, 0.5f}, {0, -6}, {58, 58});
+        Fill(stock, Role::Accent, engine::ShapeKind::Circle).SetRaycastTarget(false);
+        engine::Label& count = Text(stock, "LabelHints", "3", 34, Role::AccentText, TextAnchor::MiddleCenter, true);
+        ui::Stretch(count.gameObject());
+        board->hintCountObj = stock.ref();
+        board->hintCount = engine::MakeRef(&count);
+
+        GameObject& video = ui::CreateChild(icon, "HintVideo");
+        ui::Place(video, {1, 1}, {1, 1}, {0.5f, 0.5f}, {4, -6}, {62, 62});
+        Fill(video, Role::Accent, engine::ShapeKind::Circle).SetRaycastTarget(false);
+        GameObject& glyph = ui::CreateChild(video, "Icon");
+        ui::Stretch(glyph, {14, 14, 14, 14});
+        Fill(glyph, Role::AccentText).SetIcon(engine::IconKind::Video);
+        video.SetActive(false);
+        board->hintAdIconObj = video.ref();
+
+        auto& rewarded = button.AddComponent<shell::RewardedVideoButton>();
+        rewarded.callBack = shell::RewardedVideoCallBack::HINT;
+        board->rewardedVideoButton = engine::MakeRef(&rewarded);
+    }
+
+    void NumberPad(GameObject& canvas) {
+        GameObject& pad = ui::CreateChild(canvas, "NumberPad");
+        ui::Place(pad, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 250)}, {kBoardWidth, 220});
+        auto& layout = pad.AddComponent<engine::HorizontalLayoutGroup>();
+        layout.SetChildControlWidth(true);
+        layout.SetChildControlHeight(true);
+        layout.SetSpacing(8);
+        ui::AddImage(pad, engine::colors::kClear);
+        auto& drag = pad.AddComponent<game::NumberDragHandler>();
+        drag.rt = engine::MakeRef(pad.GetComponent<engine::RectTransform>());
+        for (int digit = 1; digit <= 9; ++digit) {
+            GameObject& key = ui::CreateChild(pad, "Key" + std::to_string(digit));
+            engine::Image& face = Fill(key, Role::Card, engine::ShapeKind::RoundedRectangle, 26.0f);
+            key.AddComponent<engine::Button>().SetTargetGraphic(&face);
+            engine::Label& label = Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
+            ui::Stretch(label.gameObject());
+            game::Number& number = key.AddComponent<game::Number>();
+            number.number = digit;
+            number.numberText = engine::MakeRef(&label);
+        }
+    }
+
+    void PauseDialog(GameObject& overlay) {
+        GameObject& dialog = ui::CreateChild(overlay, "PauseDialog");
+        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        ui::AddImage(dialog, engine::colors::kClear);  // takes taps meant for the covered cells
+        GameObject& card = Card(dialog, "PauseCard", {720, 520});
+        engine::Label& title = Text(card, "LabelPaused", "Paused", 72, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 150}, {0, 100});
+        ui::ButtonParts resume = PillButton(card, "ButtonResume", "Resume", Role::Accent, Role::AccentText);
+        ui::Place(resume.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {480, 120});
+        OnClick(resume.button, [] { if (auto* m = Menu()) m->ResumeGame(); });
+        ui::ButtonParts restart = PillButton(card, "ButtonRestart", "Restart", Role::Card, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -150}, {480, 110});
+        OnClick(restart.button, [] { if (auto* m = Menu()) m->RestartGame(); });
+        dialog.SetActive(false);
+        menu->pauseDialoag = dialog.ref();
+    }
+
+    void LoseScreen(GameObject& overlay) {
+        GameObject& screen = ui::CreateChild(overlay, "LoseScreen");
+        ui::Stretch(screen);
+        auto& group = screen.AddComponent<engine::CanvasGroup>();
+        group.SetAlpha(0.0f);
+        group.SetBlocksRaycasts(false);
+        Scrim(screen, "Scrim");
+        GameObject& card = Card(screen, "LoseCard", {860, 900});
+        engine::Label& title = Text(card, "LabelLoseTitle", "Game over", 80, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
+        engine::Label& body = Text(card, "LabelLoseBody", "You made 3 mistakes and lost this game.", 44, Role::Muted);
+        body.SetWrap(true);
+        ui::Place(body.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -200}, {-120, 130});
+
+        ui::ButtonParts second = PillButton(card, "ButtonSecondChance", "Second chance", Role::Accent, Role::AccentText);
+        ui::Place(second.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 380}, {620, 130});
+        auto& rewarded = second.button.gameObject().AddComponent<shell::RewardedVideoButton>();
+        rewarded.callBack = shell::RewardedVideoCallBack::MISTAKE;
+        OnClick(second.button, [ref = engine::MakeRef(&rewarded)] { if (auto* r = ref.get()) r->OnClick(); });
+
+        ui::ButtonParts restart = PillButton(card, "ButtonLoseRestart", "Restart", Role::Card, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220}, {620, 120});
+        OnClick(restart.button, [] { if (auto* m = Menu()) m->RestartGame(); });
+        ui::ButtonParts newGame = PillButton(card, "ButtonLoseNewGame", "New game", Role::Card, Role::Accent);
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {620, 120});
+        OnClick(newGame.button, [] { if (auto* m = Menu()) m->OpenNewMenu(true); });
+        menu->loseGameScreen = engine::MakeRef(&group);
+    }
+
+    void WinDialog(GameObject& overlay) {
+        GameObject& dialog = ui::CreateChild(overlay, "WinDialog");
+        ui::Stretch(dialog);
+        auto& group = dialog.AddComponent<engine::CanvasGroup>();
+        group.SetAlpha(0.0f);
+        group.SetBlocksRaycasts(false);
+        group.SetInteractable(false);
+        dialog.AddComponent<game::GameCompletedMenu>();
+        Scrim(dialog, "Scrim");
+        GameObject& card = Card(dialog, "WinCard", {860, 980});
+        engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
+        engine::Label& mode = Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
+        ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {0, 70});
+        auto row = [&](const char* caption, const char* name, float y) -> engine::Label& {
+            engine::Label& c = Text(card, std::string(name) + "Caption", caption, 44, Role::Muted, TextAnchor::MiddleLeft);
+            ui::Place(c.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
+            engine::Label& v = Text(card, name, "00 : 00", 52, Role::CardText, TextAnchor::MiddleRight, true);
+            ui::Place(v.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
+            return v;
+        };
+        board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", -330));
+        board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", -430));
+        board->modeLbl = engine::MakeRef(&mode);
+        ui::ButtonParts newGame = PillButton(card, "ButtonWinNewGame", "New game", Role::Accent, Role::AccentText);
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {620, 130});
+        OnClick(newGame.button, [ref = engine::MakeRef(dialog.GetComponent<game::GameCompletedMenu>())] {
+            if (auto* m = ref.get()) m->OnNewGameButtonClick();
+        });
+
+        engine::AnimatorController controller;
+        controller.AddState({"Idle", 0.0, false, {}, {}});
+        controller.AddState({"GameOver", 0.35, false, {engine::AnimatorTrack::Scale({0.85f, 0.85f}, {1, 1}, engine::Ease::OutBack)},
+                             {engine::AnimatorTransition::OnExit("Idle")}});
+        auto& animator = card.AddComponent<engine::Animator>();
+        animator.SetController(controller);
+        engine::RectTransform* cardRt = card.GetComponent<engine::RectTransform>();
+        animator.Bind<Vec2>(engine::animator_property::kScale, *cardRt,
+                            [cardRt](Vec2 s) { cardRt->SetLocalScale(s); });
+        board->gameCompletedDailog = engine::MakeRef(&group);
+        board->gameCompletedAnimator = engine::MakeRef(&animator);
+    }
+
+    void NewGameMenu(GameObject& overlay) {
+        GameObject& backdrop = Scrim(overlay, "NewGameBG");
+        ui::AddImage(backdrop, engine::colors::kClear);
+        auto& closeArea = backdrop.AddComponent<engine::Button>();
+        OnClick(closeArea, [] { if (auto* m = Menu()) m->CloseNewMenu(); });
+        backdrop.SetActive(false);
+
+        GameObject& panel = ui::CreateChild(overlay, "NewGameMenu");
+        ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
+        Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 52, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-200, 90});
+        engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None, {1, 1}, {-80, -95}, 100);
+        Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
+        ui::Stretch(*close.gameObject().FindChild("X"));
+        OnClick(close, [] { if (auto* m = Menu()) m->CloseNewMenu(); });
+        const char* names[] = {"ButtonEasy", "ButtonMedium", "ButtonHard", "ButtonExpert"};
+        const char* labels[] = {"Easy", "Medium", "Hard", "Expert"};
+        for (int i = 0; i < 4; ++i) {
+            ui::ButtonParts b = PillButton(panel, names[i], labels[i], i == 0 ? Role::Accent : Role::Background,
+                                           i == 0 ? Role::AccentText : Role::CardText, 54);
+            ui::Place(b.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -160.0f - i * 128.0f}, {820, 110});
+            const auto mode = static_cast<game::GameManager::GameModeType>(i);
+            OnClick(b.button, [mode] {
+                if (auto* m = Menu()) {
+                    m->StartNewGame(mode);
+                    m->CloseNewMenu();
+                }
+            });
+        }
+        menu->newGameBG = backdrop.ref();
+        menu->newGameMenu = panel.ref();
+        menu->newGameLable = engine::MakeRef(&title);
+    }
+
+    void Settings(GameObject& overlay, engine::Button& open) {
+        GameObject& panel = ui::CreateChild(overlay, "SettingsPanel");
+        ui::Stretch(panel);
+        Fill(panel, Role::Background);
+        engine::Label& title = Text(panel, "LabelSettingsTitle", "Settings", 64, Role::Ink, TextAnchor::MiddleLeft, true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {-160, 110});
+        engine::Button& close = IconButton(panel, "ButtonCloseSettings", engine::IconKind::None, {1, 1}, {-90, -125}, 110);
+        Text(close.gameObject(), "X", "\xC3\x97", 84, Role::Ink);
+        ui::Stretch(*close.gameObject().FindChild("X"));
+        ShowOnClick(close, panel, false);
+        ShowOnClick(open, panel, true);
+
+        GameObject& card = ui::CreateChild(panel, "SwitchesCard");
+        ui::Place(card, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -230}, {960, 640});
+        Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 40.0f);
+        struct Row {
+            const char* name;
+            const char* caption;
+            engine::Ref<engine::Toggle>* target;
+        };
+        const Row rows[] = {{"ToggleSound", "Sound", &menu->soundToggle},
+                            {"ToggleDuplicate", "Highlight mistakes", &menu->duplicateToggle},
+                            {"ToggleIdentical", "Highlight identical numbers", &menu->identicalNumToggle},
+                            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle}};
+        for (int i = 0; i < 4; ++i) {
+            const float y = -80.0f - i * 160.0f;
+            engine::Label& caption = Text(card, std::string(rows[i].name) + "Caption", rows[i].caption, 46, Role::CardText, TextAnchor::MiddleLeft);
+            ui::Place(caption.gameObject(), {0, 1}, {1, 1}, {0.5f, 0.5f}, {-60, y}, {-200, 100});
+            ui::ToggleParts toggle = ui::CreateToggle(card, rows[i].name, {}, {}, {});
+            colours->Add(toggle.track, Role::BoxLines);
+            colours->Add(toggle.fill, Role::Accent);
+            colours->Add(toggle.knob, Role::Card);
+            ui::Place(toggle.toggle.gameObject(), {1, 1}, {1, 1}, {1, 0.5f}, {-50, y}, {150, 84});
+            *rows[i].target = engine::MakeRef(&toggle.toggle);
+        }
+
+        engine::Label& themesTitle = Text(panel, "LabelThemes", "Theme", 52, Role::Ink, TextAnchor::MiddleLeft, true);
+        ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -930}, {-160, 80});
+        GameObject& swatches = ui::CreateChild(panel, "ThemeRow");
+        ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1030}, {960, 260});
+        auto& group = swatches.AddComponent<engine::ToggleGroup>();
+        const char* themeNames[] = {"Light", "Dark", "Sepia"};
+        for (int k = 0; k < 3; ++k) {
+            const float x = (k + 0.5f) / 3.0f;
+            GameObject& object = ui::CreateChild(swatches, "ToggleTheme" + std::to_string(k));
+            ui::Place(object, {x, 1}, {x, 1}, {0.5f, 1}, {}, {170, 170});
+            GameObject& ring = ui::CreateChild(object, "Ring");
+            ui::Stretch(ring);
+            engine::Image& ringImage = Fill(ring, Role::Accent, engine::ShapeKind::Circle);
+            ringImage.SetRaycastTarget(false);
+            GameObject& swatch = ui::CreateChild(object, "Swatch");
+            ui::Stretch(swatch, {14, 14, 14, 14});
+            engine::Image& swatchImage = ui::AddImage(swatch, {}, engine::ShapeKind::Circle);
+            auto& toggle = object.AddComponent<engine::Toggle>();
+            toggle.SetTargetGraphic(&swatchImage);
+            toggle.SetGraphic(&ringImage);
+            toggle.SetGroup(&group);
+            themes->themeToggles.push_back(engine::MakeRef(&toggle));
+            engine::Label& name = Text(object, "Name", themeNames[k], 40, Role::Muted);
+            ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
+        }
+        panel.SetActive(false);
+    }
+
+    void Build() {
+        GameObject& system = world.Create("GameManager");
+        system.AddComponent<engine::AudioSource>();
+        system.AddComponent<game::GameManager>();
+        themes = &system.AddComponent<game::ThemeManager>();
+
+        GameObject& canvas = ui::CreateCanvas(world, "GameCanvas", 0, {1080, 1920}, 0.0f);
+        colours = &canvas.AddComponent<SceneColours>();
+        GameObject& background = ui::CreateChild(canvas, "Background");
+        ui::Stretch(background);
+        Fill(background, Role::Background);
+        menu = &canvas.AddComponent<game::MainMenu>();
+
+        BoardGrid(canvas);  // the board first: the header and bars wire into it
+        Header(canvas);
+        BarAboveBoard(canvas);
+        ButtonRow(canvas);
+        NumberPad(canvas);
+        canvas.AddComponent<game::KeyboardControls>();
+
+        GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
+        PauseDialog(overlay);
+        LoseScreen(overlay);
+        WinDialog(overlay);
+        NewGameMenu(overlay);
+        engine::Button* settings = canvas.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
+        Settings(overlay, *settings);
+    }
+};
+
+}  // namespace
+
+engine::Scene GameScene() {
+    return {"Game", [](engine::World& world) { Builder{world}.Build(); }};
+}
+
+}  // namespace scene
