@@ -316,7 +316,10 @@ struct Builder {
         drag.rt = engine::MakeRef(pad.GetComponent<engine::RectTransform>());
         for (int digit = 1; digit <= 9; ++digit) {
             GameObject& key = ui::CreateChild(pad, "Key" + std::to_string(digit));
+            // The keys do not catch presses: the strip does, so a press and a slide both reach
+            // the drag handler, which enters the digit under the finger.
             engine::Image& face = Fill(key, Role::Card, engine::ShapeKind::RoundedRectangle, 26.0f);
+            face.SetRaycastTarget(false);
             key.AddComponent<engine::Button>().SetTargetGraphic(&face);
             engine::Label& label = Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
             ui::Stretch(label.gameObject());

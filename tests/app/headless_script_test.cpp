@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/HeadlessScript.h"
+#include "tests/app/RunBinary.h"
 #include "engine/platform/Prefs.h"
 #include "tests/support/TempDir.h"
 
@@ -68,41 +69,6 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
         ASSERT_FALSE(parsed.ok()) << c.text;
         EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
     }
-}
-
-// Runs the real binary and collects its exit code and everything it printed.
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
-
-Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDisplay = false) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (withoutDisplay) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-        }
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[0]);
-        std::vector<char*> argv{const_cast<char*>(NINEFOLD_BINARY)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(NINEFOLD_BINARY, argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Outcome run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
 }
 
 class Binary : public ::testing::Test {

@@ -341,50 +341,76 @@ TEST_F(Layouts, PositionPinsToEdgesThenClampsInOrder) {
     };
     const Case cases[] = {
         {"none", [](auto&) {}, {10, 20}},
-        {"left", [](auto& l) { l.paddingLeft = true, l.paddingLeftValue = 30; }, {-470, 20}},
+        {"left",
+         [](auto& l) {
+             l.paddingLeft = true;
+             l.paddingLeftValue = 30;
+         },
+         {-470, 20}},
         {"left and right: right wins",
          [](auto& l) {
-             l.paddingLeft = true, l.paddingLeftValue = 30;
-             l.paddingRight = true, l.paddingRightValue = 40;
+             l.paddingLeft = true;
+             l.paddingLeftValue = 30;
+             l.paddingRight = true;
+             l.paddingRightValue = 40;
          },
          {460, 20}},
-        {"top", [](auto& l) { l.paddingTop = true, l.paddingTopValue = 50; }, {10, 250}},
+        {"top",
+         [](auto& l) {
+             l.paddingTop = true;
+             l.paddingTopValue = 50;
+         },
+         {10, 250}},
         {"top and bottom: bottom wins",
          [](auto& l) {
-             l.paddingTop = true, l.paddingTopValue = 50;
-             l.paddingBottom = true, l.paddingBottomValue = 60;
+             l.paddingTop = true;
+             l.paddingTopValue = 50;
+             l.paddingBottom = true;
+             l.paddingBottomValue = 60;
          },
          {10, -240}},
         {"min left",
          [](auto& l) {
-             l.paddingLeft = true, l.paddingLeftValue = 30;
-             l.minLeft = true, l.minLeftValue = -400;
+             l.paddingLeft = true;
+             l.paddingLeftValue = 30;
+             l.minLeft = true;
+             l.minLeftValue = -400;
          },
          {-400, 20}},
         {"max right",
          [](auto& l) {
-             l.paddingRight = true, l.paddingRightValue = 40;
-             l.maxRight = true, l.maxRightValue = 300;
+             l.paddingRight = true;
+             l.paddingRightValue = 40;
+             l.maxRight = true;
+             l.maxRightValue = 300;
          },
          {300, 20}},
         {"min bottom",
          [](auto& l) {
-             l.paddingBottom = true, l.paddingBottomValue = 60;
-             l.minBottom = true, l.minBottomValue = -100;
+             l.paddingBottom = true;
+             l.paddingBottomValue = 60;
+             l.minBottom = true;
+             l.minBottomValue = -100;
          },
          {10, -100}},
         {"max top",
          [](auto& l) {
-             l.paddingTop = true, l.paddingTopValue = 50;
-             l.maxTop = true, l.maxTopValue = 200;
+             l.paddingTop = true;
+             l.paddingTopValue = 50;
+             l.maxTop = true;
+             l.maxTopValue = 200;
          },
          {10, 200}},
         {"max right applies after min left",
          [](auto& l) {
-             l.minLeft = true, l.minLeftValue = 100;
-             l.maxRight = true, l.maxRightValue = 50;
-             l.minBottom = true, l.minBottomValue = 90;
-             l.maxTop = true, l.maxTopValue = 70;
+             l.minLeft = true;
+             l.minLeftValue = 100;
+             l.maxRight = true;
+             l.maxRightValue = 50;
+             l.minBottom = true;
+             l.minBottomValue = 90;
+             l.maxTop = true;
+             l.maxTopValue = 70;
          },
          {50, 70}},
     };

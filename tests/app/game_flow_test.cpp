@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "game/board/DataRecords.h"
+#include "game/board/GameManager.h"
+#include "game/board/GlobalStats.h"
+#include "tests/app/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr const char* kDevice = "flow-device";
+
+game::DataGame ReadLevel(const std::string& path) {
+    std::ifstream in(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources" / path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::json::FromText<game::DataGame>(text.str()).value();
+}
+
+std::string Cell(int index) {
+    char name[4];
+    std::snprintf(name, sizeof name, "%02d", index);
+    return name;
+}
+
+}  // namespace
+
+// Whole games through the real binary: the script taps cells and the pad by their names.
+class GameFlow : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    std::string data = (dir / "data").string();
+    game::DataGame level = ReadLevel("Medium/Level_0.json");
+    std::vector<int> open;
+
+    void SetUp() override {
+        for (int i = 0; i < 81; ++i) {
+            if (level.blocks[i].canEdit) open.push_back(i);
+        }
+        ASSERT_GT(open.size(), 10u);
+    }
+
+    Outcome Play(const std::string& script) {
+        const auto path = dir / "script.txt";
+        std::ofstream(path) << script;
+        return RunNinefold({"--headless", "--data-dir", data, "--device-id", kDevice, "--script",
+                            path.string()});
+    }
+
+    // Opens the store the binary wrote, reads, and closes it again.
+    template <class Read>
+    auto Stored(Read read) {
+        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        auto value = read();
+        engine::Prefs::Close();
+        return value;
+    }
+
+    std::string Enter(int cell, int digit) {
+        return "tap " + Cell(cell) + "\ntap " + std::to_string(digit) + "\n";
+    }
+    int Solution(int cell) const { return level.blocks[cell].andNum; }
+    int Wrong(int cell, int k) const { return (Solution(cell) + k) % 9 + 1; }  // k = 0…7
+    static constexpr const char* kStartMedium = "wait 0.5\ntap ButtonMedium\nwait 1\n";
+};
+
+TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause) {
+    std::string script = kStartMedium;
+    script += Enter(open[0], Solution(open[0]));
+    script += Enter(open[1], Solution(open[1]));
+    script += Enter(open[2], Wrong(open[2], 0));
+    script += "wait 3.2\ntap ButtonPause\nexpect-pref GameMode 1\nexpect-pref Mistakes 1\nquit\n";
+    Outcome first = Play(script);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const float clock = Stored([] { return game::GameManager::GameTime(); });
+    EXPECT_GE(clock, 3.0f);
+
+    // Paused: the dialog covers the board and the clock stands.
+    std::string again = "wait 0.5\nexpect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
+    again += "expect-pref GameTime " + std::to_string(clock) + "\n";
+    again += "tap ButtonResume\nwait 2\nexpect-pref isGamePause 0\n";
+    again += "expect-text " + Cell(open[0]) + " " + std::to_string(Solution(open[0])) + "\n";
+    again += "expect-text " + Cell(open[2]) + " " + std::to_string(Wrong(open[2], 0)) + "\n";
+    Outcome second = Play(again);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), clock + 1.0f)
+        << "the clock goes on from where it stood";
+}
+
+TEST_F(GameFlow, TheThirdWrongDigitOpensTheLoseScreen) {
+    std::string script = kStartMedium;
+    for (int k = 0; k < 3; ++k) script += Enter(open[0], Wrong(open[0], k));
+    script += "wait 0.5\nexpect-pref Mistakes 3\nexpect-pref LoadNew_ 1\nexpect-pref isGamePause 1\n";
+    script += "shot " + (dir / "lose.png").string() + "\n";
+    // The lose screen takes the tap: restart resets the mistakes.
+    script += "tap ButtonLoseRestart\nwait 1\nexpect-pref Mistakes 0\n";
+    Outcome run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    SDL_Surface* loaded = IMG_Load((dir / "lose.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* p = static_cast<const std::uint8_t*>(image->pixels) + 20 * image->pitch + 20 * 4;
+    EXPECT_LT(p[0] + p[1] + p[2], 3 * 180) << "the screen behind the lose card is dimmed";
+    SDL_FreeSurface(image);
+}
+
+TEST_F(GameFlow, SolvingThePuzzleShowsTheWinDialogAndCountsTheGame) {
+    std::string script = kStartMedium;
+    for (int cell : open) script += Enter(cell, Solution(cell));
+    script += "wait 3\nexpect-text LabelWinMode Medium\nexpect-pref LoadNew_ 1\nexpect-pref Mistakes 0\n";
+    script += "shot " + (dir / "win.png").string() + "\n";
+    Outcome run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto [time, best] = Stored([] {
+        game::GameManager::SetGameMode(game::GameManager::Medium);
+        return std::pair{game::GameManager::GameTime(), game::GameManager::HighScoreTime()};
+    });
+    EXPECT_EQ(best, time) << "the first win of a difficulty stores its best time";
+
+    engine::Application::UseDataFolder(data);
+    engine::Device::SetUniqueIdentifier(kDevice);
+    EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1);
+    EXPECT_EQ(game::GlobalStats::MediumGamesCompleted(), 1);
+    EXPECT_TRUE(game::GlobalStats::IsGameCompleted());
+}
