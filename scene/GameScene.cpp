@@ -384,7 +384,7 @@ struct Builder {
         group.SetInteractable(false);
         dialog.AddComponent<game::GameCompletedMenu>();
         Scrim(dialog, "Scrim");
-        GameObject& card = Card(dialog, "WinCard", {860, 980});
+        GameObject& card = Card(dialog, "WinCard", {860, 800});
         engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText, TextAnchor::MiddleCenter, true);
         ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
         engine::Label& mode = Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
@@ -428,8 +428,8 @@ struct Builder {
         GameObject& panel = ui::CreateChild(overlay, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
-        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 52, Role::CardText, TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-200, 90});
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 90});
         engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None, {1, 1}, {-80, -95}, 100);
         Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
         ui::Stretch(*close.gameObject().FindChild("X"));

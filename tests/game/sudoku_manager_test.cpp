@@ -12,6 +12,8 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/SudokuManager.h"
+#include "engine/input/Input.h"
+#include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "kit/PrefsManager.h"
 #include "tests/support/TempDir.h"
@@ -261,4 +263,33 @@ TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
     EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), "{\"blocks\":[{\"num\":3}]}");
     EXPECT_FALSE(menu->canCloseNewMenu) << "the new-game menu opens locked, as on a first start";
     EXPECT_TRUE(log.Contains("the saved board cannot be continued"));
+}
+
+TEST_F(Sudoku, KeysDriveTheSameOperationsAsTheButtons) {
+    NewEasyGame();
+    board->gameObject().AddComponent<game::KeyboardControls>();
+    using engine::KeyCode;
+    auto press = [&](std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys) engine::Input::QueueKey(k, true);
+        engine->StepFrames(1);
+        for (KeyCode k : keys) engine::Input::QueueKey(k, false);
+        engine->StepFrames(1);
+    };
+    press({KeyCode::Right});  // nothing selected: the centre cell
+    EXPECT_EQ(board->board().Selected(), 40);
+    for (int i = 0; i < 4; ++i) press({KeyCode::Up});
+    for (int i = 0; i < 5; ++i) press({KeyCode::Left});  // stops at the edge
+    EXPECT_EQ(board->board().Selected(), 0);
+    press({KeyCode::Digit1});
+    EXPECT_EQ(Cell(0).num, 1);
+    press({KeyCode::LeftControl, KeyCode::Z});
+    EXPECT_EQ(Cell(0).num, 0);
+    press({KeyCode::N});
+    press({KeyCode::Digit2});
+    EXPECT_TRUE(Cell(0).hintNum[1]);
+    press({KeyCode::N});
+    press({KeyCode::Digit3});
+    press({KeyCode::Backspace});
+    EXPECT_EQ(Cell(0).num, 0);
+    EXPECT_EQ(board->board().stateList().size(), 3u) << "note, digit, erase";
 }

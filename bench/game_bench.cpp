@@ -1,0 +1,87 @@
+// The cost of a player's move: the rules, the save of the whole board and the redraw of all
+// 81 cells, then the frame that draws it.
+#include <benchmark/benchmark.h>
+
+#include "app/Display.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "game/board/SudokuManager.h"
+#include "game/screens/MainMenu.h"
+#include "scene/GameScene.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Game {
+    testing_support::TempDir dir;
+    std::unique_ptr<app::Display> display;
+    std::unique_ptr<engine::Engine> engine;
+    int cell = -1;
+
+    Game() {
+        engine::log::SetQuiet(true);
+        engine::Application::UseDataFolder(dir / "data");
+        engine::Device::SetUniqueIdentifier("bench");
+        engine::Prefs::Open(dir / "data" / "prefs.sqlite");
+        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
+        display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
+        engine = std::make_unique<engine::Engine>();
+        display->Attach(*engine);
+        engine->world().LoadSceneNow(scene::GameScene());
+        engine->StepSeconds(0.5);
+        game::MainMenu::intance->StartMediumGame();
+        game::MainMenu::intance->CloseNewMenu();
+        engine->StepSeconds(1.0);
+        game::SudokuManager& board = *game::SudokuManager::intance;
+        for (int i = 0; i < 81 && cell < 0; ++i) {
+            if (board.board().cell(i).canEdit) cell = i;
+        }
+        board.OnBlockClick(*board.blocks()[cell]);
+    }
+    ~Game() {
+        engine.reset();
+        display.reset();
+        engine::Prefs::Close();
+        engine::log::SetQuiet(false);
+    }
+};
+
+// A right digit entered and undone: two moves, each saved and redrawn.
+void BM_SetNumberAndUndo(benchmark::State& state) {
+    Game game;
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    const int digit = board.board().cell(game.cell).andNum;
+    for (auto _ : state) {
+        board.SetNumber(digit);
+        board.OnUndoAction();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// One note toggled: the rules, the save and the 81-cell redraw.
+void BM_SetNumberNote(benchmark::State& state) {
+    Game game;
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    board.PencilClick();
+    for (auto _ : state) board.SetNumber(5);
+}
+
+// A move and the frame that shows it: draw list, damage and repaint.
+void BM_SetNumberAndFrame(benchmark::State& state) {
+    Game game;
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    board.PencilClick();
+    for (auto _ : state) {
+        board.SetNumber(5);
+        game.engine->StepFrames(1);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SetNumberAndUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetNumberNote)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetNumberAndFrame)->Unit(benchmark::kMicrosecond);
