@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <unordered_map>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -73,10 +74,20 @@ class Use {
     sqlite3_stmt* stmt_;
 };
 
+// A key's row as a read sees it: absent, or its declared type and its value's storage class.
+struct Slot {
+    bool present = false;
+    ValueType type = ValueType::String;
+    int column = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0.0;
+    std::string text;
+};
+
 class Store {
   public:
     ~Store() {
-        for (sqlite3_stmt* stmt : {upsert_, select_, exists_, remove_, removeAll_}) {
+        for (sqlite3_stmt* stmt : {upsert_, select_, remove_, removeAll_}) {
             sqlite3_finalize(stmt);
         }
         sqlite3_close(db_);
@@ -90,50 +101,72 @@ class Store {
         return store;
     }
 
-    // `bind` binds the value as parameter 3 and returns an SQLite code.
+    // `bind` binds the value as parameter 3 and returns an SQLite code. Once the row is
+    // committed, `slot` is what a read of the key gives from now on.
     template <class Bind>
-    void Set(std::string_view key, ValueType type, Bind&& bind) {
+    void Set(std::string_view key, ValueType type, Bind&& bind, Slot slot) {
         Use use(upsert_);
         int rc = BindText(*use, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_bind_text(*use, 2, TypeName(type), -1, SQLITE_STATIC);
         if (rc == SQLITE_OK) rc = bind(*use);
         if (rc == SQLITE_OK) rc = sqlite3_step(*use);
-        if (rc != SQLITE_DONE) Fail("cannot set", key, rc);
+        if (rc != SQLITE_DONE) {
+            cache_.erase(std::string(key));  // unknown now: the next read asks the table
+            return Fail("cannot set", key, rc);
+        }
+        slot.present = true;
+        slot.type = type;
+        cache_[std::string(key)] = std::move(slot);
     }
 
-    // Runs `read` on the stored value if the key holds `type`.
-    template <class Read>
-    void Get(std::string_view key, ValueType type, Read&& read) {
+    // The key's row as last committed. Reads are remembered, so the many reads of a frame
+    // (every cell reads the highlight switches) cost a lookup, not a query; every change goes
+    // through this store, so the memory never goes stale.
+    const Slot& Lookup(std::string_view key) {
+        const std::string name(key);
+        auto found = cache_.find(name);
+        if (found != cache_.end()) return found->second;
+        Slot slot;
         Use use(select_);
         int rc = BindText(*use, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(*use);
-        if (rc == SQLITE_DONE) return;
-        if (rc != SQLITE_ROW) return Fail("cannot read", key, rc);
-        auto stored = reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
-        if (stored != nullptr && std::string_view(stored) == TypeName(type)) {
-            read(*use, 1);
+        if (rc == SQLITE_ROW) {
+            auto stored = reinterpret_cast<const char*>(sqlite3_column_text(*use, 0));
+            const std::string_view type = stored != nullptr ? stored : "";
+            slot.present = true;
+            slot.column = sqlite3_column_type(*use, 1);
+            if (type == TypeName(ValueType::Int)) slot.type = ValueType::Int;
+            else if (type == TypeName(ValueType::Float)) slot.type = ValueType::Float;
+            else slot.type = ValueType::String;
+            slot.integer = sqlite3_column_int64(*use, 1);
+            slot.real = sqlite3_column_double(*use, 1);
+            if (slot.column == SQLITE_TEXT) {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(*use, 1));
+                const int size = sqlite3_column_bytes(*use, 1);
+                if (text) slot.text.assign(text, static_cast<size_t>(size));
+            }
+        } else if (rc != SQLITE_DONE) {
+            Fail("cannot read", key, rc);
+            static const Slot kAbsent;
+            return kAbsent;  // not remembered: the next read tries again
         }
+        return cache_[name] = std::move(slot);
     }
 
-    bool Has(std::string_view key) {
-        Use use(exists_);
-        int rc = BindText(*use, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) Fail("cannot look up", key, rc);
-        return false;
-    }
+    bool Has(std::string_view key) { return Lookup(key).present; }
 
     void Delete(std::string_view key) {
         Use use(remove_);
         int rc = BindText(*use, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        cache_.erase(std::string(key));
         if (rc != SQLITE_DONE) Fail("cannot delete", key, rc);
     }
 
     void DeleteAll() {
         Use use(removeAll_);
         int rc = sqlite3_step(*use);
+        cache_.clear();
         if (rc != SQLITE_DONE) Fail("cannot delete all keys", {}, rc);
     }
 
@@ -227,7 +260,6 @@ class Store {
              "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
              " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
             {&select_, "SELECT type, value FROM prefs WHERE key = ?1"},
-            {&exists_, "SELECT 1 FROM prefs WHERE key = ?1"},
             {&remove_, "DELETE FROM prefs WHERE key = ?1"},
             {&removeAll_, "DELETE FROM prefs"},
         };
@@ -278,9 +310,9 @@ class Store {
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, Slot> cache_;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* exists_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* removeAll_ = nullptr;
 };
@@ -347,8 +379,8 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
 }
 
 template <class Bind>
-void SetValue(std::string_view key, ValueType type, Bind&& bind) {
-    if (Store* store = Current()) store->Set(key, type, bind);
+void SetValue(std::string_view key, ValueType type, Bind&& bind, Slot slot) {
+    if (Store* store = Current()) store->Set(key, type, bind, std::move(slot));
 }
 
 }  // namespace
@@ -397,24 +429,28 @@ bool Prefs::IsOpen() {
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-    SetValue(key, ValueType::Int,
-             [&](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 3, value); });
+    Slot slot;
+    slot.column = SQLITE_INTEGER;
+    slot.integer = value;
+    slot.real = value;
+    SetValue(
+        key, ValueType::Int, [&](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 3, value); },
+        std::move(slot));
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) {
-    int result = defaultValue;
     Store* store = Current();
-    if (!store) return result;
-    store->Get(key, ValueType::Int, [&](sqlite3_stmt* stmt, int col) {
-        if (sqlite3_column_type(stmt, col) != SQLITE_INTEGER) return;
-        sqlite3_int64 v = sqlite3_column_int64(stmt, col);
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-            store->LogFailure("out-of-range int for", key);
-            return;
-        }
-        result = static_cast<int>(v);
-    });
-    return result;
+    if (!store) return defaultValue;
+    const Slot& slot = store->Lookup(key);
+    if (!slot.present || slot.type != ValueType::Int || slot.column != SQLITE_INTEGER) {
+        return defaultValue;
+    }
+    if (slot.integer < std::numeric_limits<int>::min() ||
+        slot.integer > std::numeric_limits<int>::max()) {
+        store->LogFailure("out-of-range int for", key);
+        return defaultValue;
+    }
+    return static_cast<int>(slot.integer);
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
@@ -422,40 +458,44 @@ void Prefs::SetFloat(std::string_view key, float value) {
         LogError("prefs: refusing to store NaN for '" + std::string(key) + "'");
         return;
     }
-    SetValue(key, ValueType::Float, [&](sqlite3_stmt* stmt) {
-        return sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-    });
+    Slot slot;
+    slot.column = SQLITE_FLOAT;
+    slot.real = static_cast<double>(value);
+    SetValue(
+        key, ValueType::Float,
+        [&](sqlite3_stmt* stmt) { return sqlite3_bind_double(stmt, 3, static_cast<double>(value)); },
+        std::move(slot));
 }
 
 float Prefs::GetFloat(std::string_view key, float defaultValue) {
-    float result = defaultValue;
     Store* store = Current();
-    if (!store) return result;
-    store->Get(key, ValueType::Float, [&](sqlite3_stmt* stmt, int col) {
-        int t = sqlite3_column_type(stmt, col);
-        // A hand-edited float may have been written as a whole number.
-        if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) {
-            result = static_cast<float>(sqlite3_column_double(stmt, col));
-        }
-    });
-    return result;
+    if (!store) return defaultValue;
+    const Slot& slot = store->Lookup(key);
+    // A hand-edited float may have been written as a whole number.
+    if (!slot.present || slot.type != ValueType::Float ||
+        (slot.column != SQLITE_FLOAT && slot.column != SQLITE_INTEGER)) {
+        return defaultValue;
+    }
+    return static_cast<float>(slot.real);
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-    SetValue(key, ValueType::String, [&](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); });
+    Slot slot;
+    slot.column = SQLITE_TEXT;
+    slot.text.assign(value.data(), value.size());
+    SetValue(
+        key, ValueType::String, [&](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); },
+        std::move(slot));
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
-    std::string result(defaultValue);
     Store* store = Current();
-    if (!store) return result;
-    store->Get(key, ValueType::String, [&](sqlite3_stmt* stmt, int col) {
-        if (sqlite3_column_type(stmt, col) != SQLITE_TEXT) return;
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        int size = sqlite3_column_bytes(stmt, col);
-        if (text) result.assign(text, static_cast<size_t>(size));
-    });
-    return result;
+    if (!store) return std::string(defaultValue);
+    const Slot& slot = store->Lookup(key);
+    if (!slot.present || slot.type != ValueType::String || slot.column != SQLITE_TEXT) {
+        return std::string(defaultValue);
+    }
+    return slot.text;
 }
 
 bool Prefs::HasKey(std::string_view key) {
