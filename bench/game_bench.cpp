@@ -26,7 +26,8 @@ struct Game {
         engine::Application::UseDataFolder(dir / "data");
         engine::Device::SetUniqueIdentifier("bench");
         engine::Prefs::Open(dir / "data" / "prefs.sqlite");
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
+        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
+                                   "assets/Resources");
         display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);

@@ -24,8 +24,8 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::Vec2;
 using engine::TextAnchor;
+using engine::Vec2;
 namespace ui = engine::ui;
 
 constexpr float kBoardWidth = 1000.0f;
@@ -33,11 +33,24 @@ constexpr float kBoardTop = 300.0f;  // below the canvas's top edge
 
 // Graphics painted from the current theme, by role, whenever the theme changes.
 class SceneColours : public engine::Behaviour {
-public:
-    enum class Role { Background, Ink, Muted, Card, CardText, Accent, AccentText, Lines, BoxLines, Scrim };
-    void Add(engine::Graphic& graphic, Role role) { items_.push_back({engine::MakeRef(&graphic), role}); }
+  public:
+    enum class Role {
+        Background,
+        Ink,
+        Muted,
+        Card,
+        CardText,
+        Accent,
+        AccentText,
+        Lines,
+        BoxLines,
+        Scrim
+    };
+    void Add(engine::Graphic& graphic, Role role) {
+        items_.push_back({engine::MakeRef(&graphic), role});
+    }
 
-protected:
+  protected:
     void Start() override {
         if (game::ThemeManager* themes = game::ThemeManager::intance) {
             themes->onThemeChanged.Add([self = engine::MakeRef(this)](const game::Theme& theme) {
@@ -47,7 +60,7 @@ protected:
         Apply(game::ThemeManager::Current());
     }
 
-private:
+  private:
     void Apply(const game::Theme& t) {
         for (auto& [ref, role] : items_) {
             engine::Graphic* g = ref.get();
@@ -63,16 +76,26 @@ private:
     }
     static Color ColourOf(const game::Theme& t, Role role) {
         switch (role) {
-            case Role::Background: return t.lightColor;
-            case Role::Ink: return t.darkColor;
-            case Role::Muted: return t.hintNumColor;
-            case Role::Card: return t.boxNormalColor;
-            case Role::CardText: return t.defultNumColor;
-            case Role::Accent: return t.rightNumColor;
-            case Role::AccentText: return t.boxNormalColor;
-            case Role::Lines: return t.darkColor;
-            case Role::BoxLines: return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
-            case Role::Scrim: return Color{0, 0, 0, 0.45f};
+            case Role::Background:
+                return t.lightColor;
+            case Role::Ink:
+                return t.darkColor;
+            case Role::Muted:
+                return t.hintNumColor;
+            case Role::Card:
+                return t.boxNormalColor;
+            case Role::CardText:
+                return t.defultNumColor;
+            case Role::Accent:
+                return t.rightNumColor;
+            case Role::AccentText:
+                return t.boxNormalColor;
+            case Role::Lines:
+                return t.darkColor;
+            case Role::BoxLines:
+                return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
+            case Role::Scrim:
+                return Color{0, 0, 0, 0.45f};
         }
         return t.darkColor;
     }
@@ -92,8 +115,12 @@ void OnClick(engine::Button& button, Action action) {
     button.onClick.Add(std::move(action));
 }
 
-game::MainMenu* Menu() { return game::MainMenu::intance; }
-game::SudokuManager* Board() { return game::SudokuManager::intance; }
+game::MainMenu* Menu() {
+    return game::MainMenu::intance;
+}
+game::SudokuManager* Board() {
+    return game::SudokuManager::intance;
+}
 
 struct Builder {
     engine::World& world;
@@ -111,7 +138,8 @@ struct Builder {
         return label;
     }
 
-    engine::Image& Fill(GameObject& object, Role role, engine::ShapeKind shape = engine::ShapeKind::Rectangle,
+    engine::Image& Fill(GameObject& object, Role role,
+                        engine::ShapeKind shape = engine::ShapeKind::Rectangle,
                         float radius = 0.0f) {
         engine::Image& image = ui::AddImage(object, {}, shape, radius);
         colours->Add(image, role);
@@ -164,20 +192,23 @@ struct Builder {
     void Header(GameObject& canvas) {
         GameObject& header = ui::CreateChild(canvas, "Header");
         ui::Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 150});
-        ui::ButtonParts newGame = PillButton(header, "ButtonNewGame", "New", Role::Accent, Role::AccentText, 46);
+        ui::ButtonParts newGame =
+            PillButton(header, "ButtonNewGame", "New", Role::Accent, Role::AccentText, 46);
         ui::Place(newGame.button.gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {190, 100});
         OnClick(newGame.button, [] {
             if (game::MainMenu* m = Menu()) m->OpenNewMenu();
         });
 
-        engine::Label& mode = Text(header, "LabelMode", "Easy", 54, Role::Ink, TextAnchor::MiddleCenter, true);
+        engine::Label& mode =
+            Text(header, "LabelMode", "Easy", 54, Role::Ink, TextAnchor::MiddleCenter, true);
         ui::Place(mode.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 28}, {420, 70});
         engine::Label& time = Text(header, "LabelTime", "00 : 00", 44, Role::Muted);
         ui::Place(time.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -34}, {420, 60});
         menu->modeLable = engine::MakeRef(&mode);
         menu->timeLable = engine::MakeRef(&time);
 
-        engine::Button& pause = IconButton(header, "ButtonPause", engine::IconKind::Pause, {1, 0.5f}, {-170, 0}, 120);
+        engine::Button& pause =
+            IconButton(header, "ButtonPause", engine::IconKind::Pause, {1, 0.5f}, {-170, 0}, 120);
         OnClick(pause, [] {
             if (game::MainMenu* m = Menu()) m->PauseGame();
         });
@@ -187,10 +218,12 @@ struct Builder {
     void BarAboveBoard(GameObject& canvas) {
         GameObject& bar = ui::CreateChild(canvas, "Bar");
         ui::Place(bar, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -210}, {kBoardWidth, 80});
-        engine::Label& mistakes = Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
+        engine::Label& mistakes =
+            Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
         ui::Stretch(mistakes.gameObject());
         board->mistakesCount = engine::MakeRef(&mistakes);
-        engine::Label& pencil = Text(bar, "LabelPencilHint", "", 40, Role::Muted, TextAnchor::MiddleRight);
+        engine::Label& pencil =
+            Text(bar, "LabelPencilHint", "", 40, Role::Muted, TextAnchor::MiddleRight);
         ui::Stretch(pencil.gameObject());
     }
 
@@ -198,11 +231,12 @@ struct Builder {
         // A thick frame in the line colour around the board, whose 10-unit gaps between boxes
         // and 2-unit gaps between cells show the same colour.
         GameObject& frame = ui::CreateChild(canvas, "BoardFrame");
-        ui::Place(frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop - 8)}, {kBoardWidth + 16, kBoardWidth + 16});
+        ui::Place(frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop - 8)},
+                  {kBoardWidth + 16, kBoardWidth + 16});
         Fill(frame, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);
         GameObject& object = ui::CreateChild(canvas, "Board");
-        engine::RectTransform& rt =
-            ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        engine::RectTransform& rt = ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                                              {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
         Fill(object, Role::Lines);
         board = &object.AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
@@ -243,7 +277,8 @@ struct Builder {
     // Undo, eraser, pencil and hint, each an icon over a caption.
     void ButtonRow(GameObject& canvas) {
         GameObject& row = ui::CreateChild(canvas, "ButtonRow");
-        ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)}, {kBoardWidth, 190});
+        ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)},
+                  {kBoardWidth, 190});
         struct Spec {
             const char* name;
             const char* caption;
@@ -267,15 +302,25 @@ struct Builder {
             button.SetTargetGraphic(&icon);
             engine::Label& caption = Text(object, "Caption", specs[i].caption, 38, Role::Muted);
             ui::Place(caption.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 56});
-            if (i == 0) OnClick(button, [] { if (auto* b = Board()) b->OnUndoAction(); });
-            if (i == 1) OnClick(button, [] { if (auto* b = Board()) b->EraserClick(); });
+            if (i == 0)
+                OnClick(button, [] {
+                    if (auto* b = Board()) b->OnUndoAction();
+                });
+            if (i == 1)
+                OnClick(button, [] {
+                    if (auto* b = Board()) b->EraserClick();
+                });
             if (i == 2) {
-                OnClick(button, [] { if (auto* b = Board()) b->PencilClick(); });
+                OnClick(button, [] {
+                    if (auto* b = Board()) b->PencilClick();
+                });
                 board->pencilImage = engine::MakeRef(&icon);
                 colours->Add(icon, Role::Ink);  // repainted by the board with its pencil colours
             }
             if (i == 3) {
-                OnClick(button, [] { if (auto* b = Board()) b->GetHint(); });
+                OnClick(button, [] {
+                    if (auto* b = Board()) b->GetHint();
+                });
                 HintBadges(iconObject, object);
             }
         }
@@ -285,7 +330,8 @@ struct Builder {
         GameObject& stock = ui::CreateChild(icon, "HintBadge");
         ui::Place(stock, {1, 1}, {1, 1}, {0.5f, 0.5f}, {0, -6}, {58, 58});
         Fill(stock, Role::Accent, engine::ShapeKind::Circle).SetRaycastTarget(false);
-        engine::Label& count = Text(stock, "LabelHints", "3", 34, Role::AccentText, TextAnchor::MiddleCenter, true);
+        engine::Label& count =
+            Text(stock, "LabelHints", "3", 34, Role::AccentText, TextAnchor::MiddleCenter, true);
         ui::Stretch(count.gameObject());
         board->hintCountObj = stock.ref();
         board->hintCount = engine::MakeRef(&count);
@@ -306,7 +352,8 @@ struct Builder {
 
     void NumberPad(GameObject& canvas) {
         GameObject& pad = ui::CreateChild(canvas, "NumberPad");
-        ui::Place(pad, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 250)}, {kBoardWidth, 220});
+        ui::Place(pad, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 250)},
+                  {kBoardWidth, 220});
         auto& layout = pad.AddComponent<engine::HorizontalLayoutGroup>();
         layout.SetChildControlWidth(true);
         layout.SetChildControlHeight(true);
@@ -321,7 +368,8 @@ struct Builder {
             engine::Image& face = Fill(key, Role::Card, engine::ShapeKind::RoundedRectangle, 26.0f);
             face.SetRaycastTarget(false);
             key.AddComponent<engine::Button>().SetTargetGraphic(&face);
-            engine::Label& label = Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
+            engine::Label& label =
+                Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
             ui::Stretch(label.gameObject());
             game::Number& number = key.AddComponent<game::Number>();
             number.number = digit;
@@ -331,17 +379,27 @@ struct Builder {
 
     void PauseDialog(GameObject& overlay) {
         GameObject& dialog = ui::CreateChild(overlay, "PauseDialog");
-        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop},
+                  {kBoardWidth, kBoardWidth});
         ui::AddImage(dialog, engine::colors::kClear);  // takes taps meant for the covered cells
         GameObject& card = Card(dialog, "PauseCard", {720, 520});
-        engine::Label& title = Text(card, "LabelPaused", "Paused", 72, Role::CardText, TextAnchor::MiddleCenter, true);
+        engine::Label& title =
+            Text(card, "LabelPaused", "Paused", 72, Role::CardText, TextAnchor::MiddleCenter, true);
         ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 150}, {0, 100});
-        ui::ButtonParts resume = PillButton(card, "ButtonResume", "Resume", Role::Accent, Role::AccentText);
-        ui::Place(resume.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {480, 120});
-        OnClick(resume.button, [] { if (auto* m = Menu()) m->ResumeGame(); });
-        ui::ButtonParts restart = PillButton(card, "ButtonRestart", "Restart", Role::Card, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -150}, {480, 110});
-        OnClick(restart.button, [] { if (auto* m = Menu()) m->RestartGame(); });
+        ui::ButtonParts resume =
+            PillButton(card, "ButtonResume", "Resume", Role::Accent, Role::AccentText);
+        ui::Place(resume.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                  {480, 120});
+        OnClick(resume.button, [] {
+            if (auto* m = Menu()) m->ResumeGame();
+        });
+        ui::ButtonParts restart =
+            PillButton(card, "ButtonRestart", "Restart", Role::Card, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -150},
+                  {480, 110});
+        OnClick(restart.button, [] {
+            if (auto* m = Menu()) m->RestartGame();
+        });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
     }
@@ -354,24 +412,38 @@ struct Builder {
         group.SetBlocksRaycasts(false);
         Scrim(screen, "Scrim");
         GameObject& card = Card(screen, "LoseCard", {860, 900});
-        engine::Label& title = Text(card, "LabelLoseTitle", "Game over", 80, Role::CardText, TextAnchor::MiddleCenter, true);
+        engine::Label& title = Text(card, "LabelLoseTitle", "Game over", 80, Role::CardText,
+                                    TextAnchor::MiddleCenter, true);
         ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
-        engine::Label& body = Text(card, "LabelLoseBody", "You made 3 mistakes and lost this game.", 44, Role::Muted);
+        engine::Label& body =
+            Text(card, "LabelLoseBody", "You made 3 mistakes and lost this game.", 44, Role::Muted);
         body.SetWrap(true);
         ui::Place(body.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -200}, {-120, 130});
 
-        ui::ButtonParts second = PillButton(card, "ButtonSecondChance", "Second chance", Role::Accent, Role::AccentText);
-        ui::Place(second.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 380}, {620, 130});
+        ui::ButtonParts second =
+            PillButton(card, "ButtonSecondChance", "Second chance", Role::Accent, Role::AccentText);
+        ui::Place(second.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 380},
+                  {620, 130});
         auto& rewarded = second.button.gameObject().AddComponent<shell::RewardedVideoButton>();
         rewarded.callBack = shell::RewardedVideoCallBack::MISTAKE;
-        OnClick(second.button, [ref = engine::MakeRef(&rewarded)] { if (auto* r = ref.get()) r->OnClick(); });
+        OnClick(second.button, [ref = engine::MakeRef(&rewarded)] {
+            if (auto* r = ref.get()) r->OnClick();
+        });
 
-        ui::ButtonParts restart = PillButton(card, "ButtonLoseRestart", "Restart", Role::Card, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220}, {620, 120});
-        OnClick(restart.button, [] { if (auto* m = Menu()) m->RestartGame(); });
-        ui::ButtonParts newGame = PillButton(card, "ButtonLoseNewGame", "New game", Role::Card, Role::Accent);
-        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {620, 120});
-        OnClick(newGame.button, [] { if (auto* m = Menu()) m->OpenNewMenu(true); });
+        ui::ButtonParts restart =
+            PillButton(card, "ButtonLoseRestart", "Restart", Role::Card, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220},
+                  {620, 120});
+        OnClick(restart.button, [] {
+            if (auto* m = Menu()) m->RestartGame();
+        });
+        ui::ButtonParts newGame =
+            PillButton(card, "ButtonLoseNewGame", "New game", Role::Card, Role::Accent);
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80},
+                  {620, 120});
+        OnClick(newGame.button, [] {
+            if (auto* m = Menu()) m->OpenNewMenu(true);
+        });
         menu->loseGameScreen = engine::MakeRef(&group);
     }
 
@@ -385,30 +457,41 @@ struct Builder {
         dialog.AddComponent<game::GameCompletedMenu>();
         Scrim(dialog, "Scrim");
         GameObject& card = Card(dialog, "WinCard", {860, 800});
-        engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText, TextAnchor::MiddleCenter, true);
+        engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText,
+                                    TextAnchor::MiddleCenter, true);
         ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
-        engine::Label& mode = Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
+        engine::Label& mode =
+            Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
         ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {0, 70});
         auto row = [&](const char* caption, const char* name, float y) -> engine::Label& {
-            engine::Label& c = Text(card, std::string(name) + "Caption", caption, 44, Role::Muted, TextAnchor::MiddleLeft);
+            engine::Label& c = Text(card, std::string(name) + "Caption", caption, 44, Role::Muted,
+                                    TextAnchor::MiddleLeft);
             ui::Place(c.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
-            engine::Label& v = Text(card, name, "00 : 00", 52, Role::CardText, TextAnchor::MiddleRight, true);
+            engine::Label& v =
+                Text(card, name, "00 : 00", 52, Role::CardText, TextAnchor::MiddleRight, true);
             ui::Place(v.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
             return v;
         };
         board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", -330));
         board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", -430));
         board->modeLbl = engine::MakeRef(&mode);
-        ui::ButtonParts newGame = PillButton(card, "ButtonWinNewGame", "New game", Role::Accent, Role::AccentText);
-        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {620, 130});
-        OnClick(newGame.button, [ref = engine::MakeRef(dialog.GetComponent<game::GameCompletedMenu>())] {
-            if (auto* m = ref.get()) m->OnNewGameButtonClick();
-        });
+        ui::ButtonParts newGame =
+            PillButton(card, "ButtonWinNewGame", "New game", Role::Accent, Role::AccentText);
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90},
+                  {620, 130});
+        OnClick(newGame.button,
+                [ref = engine::MakeRef(dialog.GetComponent<game::GameCompletedMenu>())] {
+                    if (auto* m = ref.get()) m->OnNewGameButtonClick();
+                });
 
         engine::AnimatorController controller;
         controller.AddState({"Idle", 0.0, false, {}, {}});
-        controller.AddState({"GameOver", 0.35, false, {engine::AnimatorTrack::Scale({0.85f, 0.85f}, {1, 1}, engine::Ease::OutBack)},
-                             {engine::AnimatorTransition::OnExit("Idle")}});
+        controller.AddState(
+            {"GameOver",
+             0.35,
+             false,
+             {engine::AnimatorTrack::Scale({0.85f, 0.85f}, {1, 1}, engine::Ease::OutBack)},
+             {engine::AnimatorTransition::OnExit("Idle")}});
         auto& animator = card.AddComponent<engine::Animator>();
         animator.SetController(controller);
         engine::RectTransform* cardRt = card.GetComponent<engine::RectTransform>();
@@ -422,24 +505,33 @@ struct Builder {
         GameObject& backdrop = Scrim(overlay, "NewGameBG");
         ui::AddImage(backdrop, engine::colors::kClear);
         auto& closeArea = backdrop.AddComponent<engine::Button>();
-        OnClick(closeArea, [] { if (auto* m = Menu()) m->CloseNewMenu(); });
+        OnClick(closeArea, [] {
+            if (auto* m = Menu()) m->CloseNewMenu();
+        });
         backdrop.SetActive(false);
 
         GameObject& panel = ui::CreateChild(overlay, "NewGameMenu");
-        ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
+        ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                  {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
-        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText, TextAnchor::MiddleCenter, true);
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
+                                    TextAnchor::MiddleCenter, true);
         ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 90});
-        engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None, {1, 1}, {-80, -95}, 100);
+        engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None,
+                                           {1, 1}, {-80, -95}, 100);
         Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
         ui::Stretch(*close.gameObject().FindChild("X"));
-        OnClick(close, [] { if (auto* m = Menu()) m->CloseNewMenu(); });
+        OnClick(close, [] {
+            if (auto* m = Menu()) m->CloseNewMenu();
+        });
         const char* names[] = {"ButtonEasy", "ButtonMedium", "ButtonHard", "ButtonExpert"};
         const char* labels[] = {"Easy", "Medium", "Hard", "Expert"};
         for (int i = 0; i < 4; ++i) {
-            ui::ButtonParts b = PillButton(panel, names[i], labels[i], i == 0 ? Role::Accent : Role::Background,
-                                           i == 0 ? Role::AccentText : Role::CardText, 54);
-            ui::Place(b.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -160.0f - i * 128.0f}, {820, 110});
+            ui::ButtonParts b =
+                PillButton(panel, names[i], labels[i], i == 0 ? Role::Accent : Role::Background,
+                           i == 0 ? Role::AccentText : Role::CardText, 54);
+            ui::Place(b.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                      {0, -160.0f - i * 128.0f}, {820, 110});
             const auto mode = static_cast<game::GameManager::GameModeType>(i);
             OnClick(b.button, [mode] {
                 if (auto* m = Menu()) {
@@ -457,9 +549,11 @@ struct Builder {
         GameObject& panel = ui::CreateChild(overlay, "SettingsPanel");
         ui::Stretch(panel);
         Fill(panel, Role::Background);
-        engine::Label& title = Text(panel, "LabelSettingsTitle", "Settings", 64, Role::Ink, TextAnchor::MiddleLeft, true);
+        engine::Label& title = Text(panel, "LabelSettingsTitle", "Settings", 64, Role::Ink,
+                                    TextAnchor::MiddleLeft, true);
         ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {-160, 110});
-        engine::Button& close = IconButton(panel, "ButtonCloseSettings", engine::IconKind::None, {1, 1}, {-90, -125}, 110);
+        engine::Button& close = IconButton(panel, "ButtonCloseSettings", engine::IconKind::None,
+                                           {1, 1}, {-90, -125}, 110);
         Text(close.gameObject(), "X", "\xC3\x97", 84, Role::Ink);
         ui::Stretch(*close.gameObject().FindChild("X"));
         ShowOnClick(close, panel, false);
@@ -473,13 +567,16 @@ struct Builder {
             const char* caption;
             engine::Ref<engine::Toggle>* target;
         };
-        const Row rows[] = {{"ToggleSound", "Sound", &menu->soundToggle},
-                            {"ToggleDuplicate", "Highlight mistakes", &menu->duplicateToggle},
-                            {"ToggleIdentical", "Highlight identical numbers", &menu->identicalNumToggle},
-                            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle}};
+        const Row rows[] = {
+            {"ToggleSound", "Sound", &menu->soundToggle},
+            {"ToggleDuplicate", "Highlight mistakes", &menu->duplicateToggle},
+            {"ToggleIdentical", "Highlight identical numbers", &menu->identicalNumToggle},
+            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle}};
         for (int i = 0; i < 4; ++i) {
             const float y = -80.0f - i * 160.0f;
-            engine::Label& caption = Text(card, std::string(rows[i].name) + "Caption", rows[i].caption, 46, Role::CardText, TextAnchor::MiddleLeft);
+            engine::Label& caption =
+                Text(card, std::string(rows[i].name) + "Caption", rows[i].caption, 46,
+                     Role::CardText, TextAnchor::MiddleLeft);
             ui::Place(caption.gameObject(), {0, 1}, {1, 1}, {0.5f, 0.5f}, {-60, y}, {-200, 100});
             ui::ToggleParts toggle = ui::CreateToggle(card, rows[i].name, {}, {}, {});
             colours->Add(toggle.track, Role::BoxLines);
@@ -489,7 +586,8 @@ struct Builder {
             *rows[i].target = engine::MakeRef(&toggle.toggle);
         }
 
-        engine::Label& themesTitle = Text(panel, "LabelThemes", "Theme", 52, Role::Ink, TextAnchor::MiddleLeft, true);
+        engine::Label& themesTitle =
+            Text(panel, "LabelThemes", "Theme", 52, Role::Ink, TextAnchor::MiddleLeft, true);
         ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -930}, {-160, 80});
         GameObject& swatches = ui::CreateChild(panel, "ThemeRow");
         ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1030}, {960, 260});
@@ -542,7 +640,8 @@ struct Builder {
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);
-        engine::Button* settings = canvas.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
+        engine::Button* settings =
+            canvas.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
     }
 };

@@ -17,12 +17,12 @@ namespace {
 
 // Keeps the digit and the notes sized to the cell, whatever size the board gets.
 class CellSizer : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Label> digit;
     engine::Ref<engine::GridLayoutGroup> notes;
     std::array<engine::Ref<engine::Label>, 9> noteLabels;
 
-protected:
+  protected:
     void LateUpdate() override {
         const engine::RectTransform* rt = GetComponent<engine::RectTransform>();
         if (rt == nullptr) return;
@@ -36,16 +36,22 @@ protected:
         }
     }
 
-private:
+  private:
     float size_ = -1.0f;
 };
 
 }  // namespace
 
-std::string Block::GetName() const { return gameObject().name(); }
+std::string Block::GetName() const {
+    return gameObject().name();
+}
 
-const Cell& Block::data() const { return owner_->board().cell(index); }
-Cell& Block::data() { return owner_->board().cell(index); }
+const Cell& Block::data() const {
+    return owner_->board().cell(index);
+}
+Cell& Block::data() {
+    return owner_->board().cell(index);
+}
 
 void Block::SetDataBlock(const DataBlock& record) {
     Cell& cell = data();
@@ -55,8 +61,12 @@ void Block::SetDataBlock(const DataBlock& record) {
     cell.hintNum = record.hintNum;
 }
 
-bool Block::IsRigthInput() const { return owner_->board().IsRigthInput(index); }
-bool Block::IsWoungInput() const { return owner_->board().IsWoungInput(index); }
+bool Block::IsRigthInput() const {
+    return owner_->board().IsRigthInput(index);
+}
+bool Block::IsWoungInput() const {
+    return owner_->board().IsWoungInput(index);
+}
 
 bool Block::IsIdenticalNumber() const {
     const Board& board = owner_->board();
@@ -96,13 +106,15 @@ void Block::UpdateUI() {
     if (cover != nullptr && !engine::Tween::IsTweening(*cover)) cover->SetEnabled(false);
 
     const Cell& cell = data();
-    const bool wrongShown = GameManager::HighlightDuplicate() && cell.num != 0 && cell.num != cell.andNum;
+    const bool wrongShown =
+        GameManager::HighlightDuplicate() && cell.num != 0 && cell.num != cell.andNum;
     if (cell.num != 0) {
         if (engine::GameObject* notes = hintParent.get()) notes->SetActive(false);
         if (engine::Label* label = lbl.get()) {
             label->SetText(std::to_string(cell.num));
-            label->SetColor(!cell.canEdit ? theme.defultNumColor
-                                          : (wrongShown ? theme.wroungNumColor : theme.rightNumColor));
+            label->SetColor(!cell.canEdit
+                                ? theme.defultNumColor
+                                : (wrongShown ? theme.wroungNumColor : theme.rightNumColor));
         }
     } else {
         if (engine::GameObject* notes = hintParent.get()) notes->SetActive(true);
@@ -161,7 +173,8 @@ engine::Prefab Block::Template() {
                 sizer.digit = block.lbl;
                 sizer.notes = engine::MakeRef(&grid);
                 for (int k = 0; k < 9; ++k) {
-                    engine::GameObject& note = ui::CreateChild(notes, "Hint" + std::to_string(k + 1));
+                    engine::GameObject& note =
+                        ui::CreateChild(notes, "Hint" + std::to_string(k + 1));
                     engine::Label& noteLabel = ui::AddLabel(note, "", 24, engine::colors::kBlack);
                     block.hintLbl[k] = engine::MakeRef(&noteLabel);
                     sizer.noteLabels[k] = block.hintLbl[k];

@@ -21,13 +21,13 @@ class SudokuManager;
 // One cell on screen. Its contents live in the board controller's Board (the rules work on
 // them without any screen); the cell draws them and takes the taps.
 class Block : public engine::Behaviour {
-public:
+  public:
     // The board position, 0–80; the object is named with it ("00" … "80").
     int index = 0;
 
-    engine::Ref<engine::Image> bg;       // background
-    engine::Ref<engine::Image> upperBg;  // cover: pause and flashes
-    engine::Ref<engine::Label> lbl;      // the digit
+    engine::Ref<engine::Image> bg;               // background
+    engine::Ref<engine::Image> upperBg;          // cover: pause and flashes
+    engine::Ref<engine::Label> lbl;              // the digit
     engine::Ref<engine::GameObject> hintParent;  // the notes, shown while empty
     std::array<engine::Ref<engine::Label>, 9> hintLbl;
     engine::Ref<engine::Button> btn;
@@ -53,10 +53,10 @@ public:
     // The cell's look: a flat square with a digit, a 3 × 3 grid of notes and a cover.
     static engine::Prefab Template();
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     friend class SudokuManager;
     SudokuManager* owner_ = nullptr;
 };

@@ -24,9 +24,15 @@ struct Peers {
 };
 
 // Index = row * 9 + column; boxes are numbered row by row.
-constexpr int RowOf(int index) { return index / 9; }
-constexpr int ColumnOf(int index) { return index % 9; }
-constexpr int BoxOf(int index) { return (index / 27) * 3 + (index % 9) / 3; }
+constexpr int RowOf(int index) {
+    return index / 9;
+}
+constexpr int ColumnOf(int index) {
+    return index % 9;
+}
+constexpr int BoxOf(int index) {
+    return (index / 27) * 3 + (index % 9) / 3;
+}
 const Peers& PeersOf(int index);
 
 // "00" … "80": a cell's object name.
@@ -58,7 +64,7 @@ struct Cell {
 };
 
 class Board {
-public:
+  public:
     const Cell& cell(int index) const { return cells_[index]; }
     Cell& cell(int index) { return cells_[index]; }
 
@@ -91,7 +97,7 @@ public:
     // Restores the top step's cells and returns the cell it began with; nothing when empty.
     std::optional<int> Undo();
 
-private:
+  private:
     std::array<Cell, kCellCount> cells_{};
     std::vector<State> stateList_;
 };

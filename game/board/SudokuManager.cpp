@@ -32,27 +32,37 @@ constexpr double kFlashStep = 0.05;
 
 const char* LevelPrefix(GameManager::GameModeType mode) {
     switch (mode) {
-        case GameManager::Easy: return "Easy/Level_";
-        case GameManager::Medium: return "Medium/Level_";
-        case GameManager::Hard: return "Hard/Level_";
-        case GameManager::Expert: return "Expert/Level_";
+        case GameManager::Easy:
+            return "Easy/Level_";
+        case GameManager::Medium:
+            return "Medium/Level_";
+        case GameManager::Hard:
+            return "Hard/Level_";
+        case GameManager::Expert:
+            return "Expert/Level_";
     }
     return "Easy/Level_";
 }
 
-MainMenu* Menu() { return MainMenu::intance; }
+MainMenu* Menu() {
+    return MainMenu::intance;
+}
 
 }  // namespace
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
-void SudokuManager::Awake() { intance = this; }
+void SudokuManager::Awake() {
+    intance = this;
+}
 
 void SudokuManager::OnDestroy() {
     if (intance == this) intance = nullptr;
 }
 
-void SudokuManager::Start() { StartRoutine(StartUp()); }
+void SudokuManager::Start() {
+    StartRoutine(StartUp());
+}
 
 // Builds the cells, lets them start, then continues the saved game or asks for a difficulty.
 engine::Routine SudokuManager::StartUp() {
@@ -195,7 +205,8 @@ void SudokuManager::RestartGame() {
 
 void SudokuManager::LoadLastSave() {
     engine::Result<DataGame> saved = GameManager::ReadSavedGame();
-    engine::Status valid = saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
+    engine::Status valid =
+        saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
     if (!valid) {
         // Keep the text for a person to look at, and start as on a first run.
         const std::string text = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
@@ -224,7 +235,9 @@ void SudokuManager::OnBlockClick(Block& block) {
     UpdateAllBlockUI();
 }
 
-void SudokuManager::DeSelectAll() { board_.DeSelectAll(); }
+void SudokuManager::DeSelectAll() {
+    board_.DeSelectAll();
+}
 
 void SudokuManager::MoveSelection(int dRow, int dColumn) {
     const std::optional<int> selected = board_.Selected();
@@ -315,7 +328,9 @@ void SudokuManager::DebugGame() {
     }
 }
 
-void SudokuManager::SaveSudoku() { GameManager::SetSavedGame(board_.ToDataGame()); }
+void SudokuManager::SaveSudoku() {
+    GameManager::SetSavedGame(board_.ToDataGame());
+}
 
 // ---- completed-units cache ---------------------------------------------------------------
 
@@ -399,8 +414,8 @@ bool SudokuManager::IsReportingAmount() {
 }
 
 bool SudokuManager::IsSubmitScoreInMidgame() {
-    return services::FirebaseRemoteConfigController::instance()->GetValue(
-        "submit_score_in_midgame", false);
+    return services::FirebaseRemoteConfigController::instance()->GetValue("submit_score_in_midgame",
+                                                                          false);
 }
 
 void SudokuManager::CheckForAnimations() {
@@ -439,7 +454,8 @@ void SudokuManager::CheckForAnimations() {
         return;
     }
     const int scored = int(r) + int(b) + int(c);
-    if (scored > 0 && IsSubmitScoreInMidgame()) services::NetworkStatsSender::SubmitScore(scored, true);
+    if (scored > 0 && IsSubmitScoreInMidgame())
+        services::NetworkStatsSender::SubmitScore(scored, true);
 }
 
 void SudokuManager::BlockAnimUpperBg(int index) {
@@ -451,8 +467,9 @@ void SudokuManager::BlockAnimUpperBg(int index) {
     cover->SetEnabled(true);
     cover->SetColor(theme.darkColor);
     engine::Ref<engine::Image> ref = engine::MakeRef(cover);
-    engine::Tween::Colour(*cover, engine::MakeProperty(*cover, &engine::Image::color, &engine::Image::SetColor),
-                          theme.boxNormalColor, 0.5)
+    engine::Tween::Colour(
+        *cover, engine::MakeProperty(*cover, &engine::Image::color, &engine::Image::SetColor),
+        theme.boxNormalColor, 0.5)
         .OnComplete([ref] {
             if (engine::Image* c = ref.get()) c->SetEnabled(false);
         });
@@ -505,16 +522,22 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
     }
     co_await engine::WaitSeconds{0.7};
     if (engine::CanvasGroup* dialog = gameCompletedDailog.get()) {
-        engine::Tween::Fade(*dialog, engine::MakeProperty(*dialog, &engine::CanvasGroup::alpha, &engine::CanvasGroup::SetAlpha), 1.0f, 0.1);
+        engine::Tween::Fade(*dialog,
+                            engine::MakeProperty(*dialog, &engine::CanvasGroup::alpha,
+                                                 &engine::CanvasGroup::SetAlpha),
+                            1.0f, 0.1);
         dialog->SetBlocksRaycasts(true);
         dialog->SetInteractable(true);
     }
     if (engine::Animator* animator = gameCompletedAnimator.get()) animator->Play("GameOver");
     GameManager::PlaySound(gameWinClip);
     if (MainMenu* menu = Menu()) menu->SetScreen(ScreenType::WINSCREEN);
-    if (engine::Label* l = timeLbl.get()) l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
-    if (engine::Label* l = bestTimeLbl.get()) l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
-    if (engine::Label* l = modeLbl.get()) l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::Label* l = timeLbl.get())
+        l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+    if (engine::Label* l = bestTimeLbl.get())
+        l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
+    if (engine::Label* l = modeLbl.get())
+        l->SetText(GameManager::GameModeName(GameManager::GameMode()));
     services::RateUsPopupController::ShowReviewCheck(true, 0.0f);
     ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
@@ -541,10 +564,18 @@ void SudokuManager::AfterCompletion() {
     if (!GlobalStats::IsGameCompleted()) {
         GlobalStats::SetGamesCompleted(GlobalStats::GamesCompleted() + 1);
         switch (GameManager::GameMode()) {
-            case GameManager::Easy: GlobalStats::SetEasyGamesCompleted(GlobalStats::EasyGamesCompleted() + 1); break;
-            case GameManager::Medium: GlobalStats::SetMediumGamesCompleted(GlobalStats::MediumGamesCompleted() + 1); break;
-            case GameManager::Hard: GlobalStats::SetHardGamesCompleted(GlobalStats::HardGamesCompleted() + 1); break;
-            case GameManager::Expert: GlobalStats::SetExpertGamesCompleted(GlobalStats::ExpertGamesCompleted() + 1); break;
+            case GameManager::Easy:
+                GlobalStats::SetEasyGamesCompleted(GlobalStats::EasyGamesCompleted() + 1);
+                break;
+            case GameManager::Medium:
+                GlobalStats::SetMediumGamesCompleted(GlobalStats::MediumGamesCompleted() + 1);
+                break;
+            case GameManager::Hard:
+                GlobalStats::SetHardGamesCompleted(GlobalStats::HardGamesCompleted() + 1);
+                break;
+            case GameManager::Expert:
+                GlobalStats::SetExpertGamesCompleted(GlobalStats::ExpertGamesCompleted() + 1);
+                break;
         }
         engine::Log("Completed " + std::to_string(GlobalStats::GamesCompleted()) + " games");
         if (!IsSubmitScoreInMidgame() && !IsReportingAmount()) {
@@ -559,7 +590,8 @@ void SudokuManager::AfterCompletion() {
 }
 
 void SudokuManager::UpdateUI() {
-    if (engine::Image* pencil = pencilImage.get()) pencil->SetColor(PencilOn ? activeColor : deactiveColor);
+    if (engine::Image* pencil = pencilImage.get())
+        pencil->SetColor(PencilOn ? activeColor : deactiveColor);
     const int hints = GameManager::Hints();
     if (engine::GameObject* stock = hintCountObj.get()) stock->SetActive(hints != 0);
     if (engine::GameObject* video = hintAdIconObj.get()) video->SetActive(hints == 0);
@@ -567,7 +599,8 @@ void SudokuManager::UpdateUI() {
     if (engine::Label* label = mistakesCount.get()) {
         label->SetText("Mistakes: " + std::to_string(GameManager::Mistakes()) + "/3 ");
     }
-    if (engine::Label* label = timeLbl.get()) label->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+    if (engine::Label* label = timeLbl.get())
+        label->SetText(GameManager::GetTimeString(GameManager::GameTime()));
     if (MainMenu* menu = Menu()) menu->UpdateTimeUI();
 }
 

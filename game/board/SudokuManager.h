@@ -32,7 +32,7 @@ namespace game {
 // every player action through the board's rules, judges entries, scores completed units,
 // runs the flashes and the win sequence, and redraws the cells and the bar above them.
 class SudokuManager : public engine::Behaviour {
-public:
+  public:
     static inline SudokuManager* intance = nullptr;
 
     // --- scene wiring (set before the object starts) -------------------------------------
@@ -118,13 +118,13 @@ public:
     bool IsReportingAmount();
     bool IsSubmitScoreInMidgame();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine StartUp();
     engine::Routine PlayListAnimation(PeerList list);
     engine::Routine PlayNewGameAnimation();

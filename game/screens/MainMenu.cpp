@@ -25,15 +25,17 @@ void Wire(const engine::Ref<engine::Toggle>& ref, bool (*read)(), void (*write)(
 }
 
 void FadeGroup(engine::CanvasGroup& group, float alpha) {
-    engine::Tween::Fade(group,
-                        engine::MakeProperty(group, &engine::CanvasGroup::alpha,
-                                             &engine::CanvasGroup::SetAlpha),
-                        alpha, 0.1);
+    engine::Tween::Fade(
+        group,
+        engine::MakeProperty(group, &engine::CanvasGroup::alpha, &engine::CanvasGroup::SetAlpha),
+        alpha, 0.1);
 }
 
 }  // namespace
 
-void MainMenu::Awake() { intance = this; }
+void MainMenu::Awake() {
+    intance = this;
+}
 
 void MainMenu::OnDestroy() {
     if (intance == this) intance = nullptr;
@@ -67,11 +69,13 @@ void MainMenu::SetFbButton() {
 }
 
 void MainMenu::UpdateModeUI() {
-    if (engine::Label* l = modeLable.get()) l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::Label* l = modeLable.get())
+        l->SetText(GameManager::GameModeName(GameManager::GameMode()));
 }
 
 void MainMenu::UpdateTimeUI() {
-    if (engine::Label* l = timeLable.get()) l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+    if (engine::Label* l = timeLable.get())
+        l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
 }
 
 void MainMenu::SlideMenu(float localY) {

@@ -15,7 +15,7 @@ enum class ScreenType { GAMEPLAYSCREEN = 0, LOSESCREEN = 1, WINSCREEN = 2 };
 // The game scene's screen controller: the new-game menu, pause, the lose screen, the
 // settings switches and the header labels, and which screen is current.
 class MainMenu : public engine::Behaviour {
-public:
+  public:
     static inline MainMenu* intance = nullptr;
 
     // --- scene wiring ---------------------------------------------------------------------
@@ -56,19 +56,19 @@ public:
     static constexpr float kMenuShownY = -640.0f;
     static constexpr float kMenuHiddenY = -1400.0f;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine GameClock();
     void SlideMenu(float localY);
 };
 
 // The win dialog's new-game button.
 class GameCompletedMenu : public engine::Behaviour {
-public:
+  public:
     void OnNewGameButtonClick();
 };
 

@@ -8,7 +8,7 @@ namespace services {
 // Remote values with registered defaults. Until fetching is wired in, nothing is ever
 // updated from the server, so every read gives its default.
 class FirebaseRemoteConfigController {
-public:
+  public:
     static FirebaseRemoteConfigController* instance();
 
     bool isUpdated() const { return false; }

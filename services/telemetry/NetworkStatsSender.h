@@ -4,7 +4,7 @@ namespace services {
 
 // Reports scores to the maker's forwarding server. Until that is wired in it only logs.
 class NetworkStatsSender {
-public:
+  public:
     static void SubmitScore(int score, bool isNewRecord);
     static void SubmitAmount(int amount, bool isNewRecord);
 };

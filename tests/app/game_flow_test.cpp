@@ -37,7 +37,7 @@ std::string Cell(int index) {
 
 // Whole games through the real binary: the script taps cells and the pad by their names.
 class GameFlow : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     std::string data = (dir / "data").string();
     game::DataGame level = ReadLevel("Medium/Level_0.json");
@@ -53,8 +53,8 @@ protected:
     Outcome Play(const std::string& script) {
         const auto path = dir / "script.txt";
         std::ofstream(path) << script;
-        return RunNinefold({"--headless", "--data-dir", data, "--device-id", kDevice, "--script",
-                            path.string()});
+        return RunNinefold(
+            {"--headless", "--data-dir", data, "--device-id", kDevice, "--script", path.string()});
     }
 
     // Opens the store the binary wrote, reads, and closes it again.
@@ -100,7 +100,8 @@ TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause
 TEST_F(GameFlow, TheThirdWrongDigitOpensTheLoseScreen) {
     std::string script = kStartMedium;
     for (int k = 0; k < 3; ++k) script += Enter(open[0], Wrong(open[0], k));
-    script += "wait 0.5\nexpect-pref Mistakes 3\nexpect-pref LoadNew_ 1\nexpect-pref isGamePause 1\n";
+    script +=
+        "wait 0.5\nexpect-pref Mistakes 3\nexpect-pref LoadNew_ 1\nexpect-pref isGamePause 1\n";
     script += "shot " + (dir / "lose.png").string() + "\n";
     // The lose screen takes the tap: restart resets the mistakes.
     script += "tap ButtonLoseRestart\nwait 1\nexpect-pref Mistakes 0\n";
@@ -119,7 +120,8 @@ TEST_F(GameFlow, TheThirdWrongDigitOpensTheLoseScreen) {
 TEST_F(GameFlow, SolvingThePuzzleShowsTheWinDialogAndCountsTheGame) {
     std::string script = kStartMedium;
     for (int cell : open) script += Enter(cell, Solution(cell));
-    script += "wait 3\nexpect-text LabelWinMode Medium\nexpect-pref LoadNew_ 1\nexpect-pref Mistakes 0\n";
+    script +=
+        "wait 3\nexpect-text LabelWinMode Medium\nexpect-pref LoadNew_ 1\nexpect-pref Mistakes 0\n";
     script += "shot " + (dir / "win.png").string() + "\n";
     Outcome run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -108,7 +108,10 @@ TEST(Board, ValidationRefusesBoardsThatCannotBePlayed) {
         {"expected 81 cells", [](game::DataGame& g) { g.blocks.pop_back(); }},
         {"digit out of range", [](game::DataGame& g) { g.blocks[4].num = 10; }},
         {"solution out of range", [](game::DataGame& g) { g.blocks[4].andNum = 0; }},
-        {"a clue that differs", [](game::DataGame& g) { g.blocks[4] = {3, false, 4, {}}; }},
+        {"a clue that differs",
+         [](game::DataGame& g) {
+             g.blocks[4] = {3, false, 4, {}};
+         }},
     };
     for (const Case& c : cases) {
         game::DataGame g = Puzzle();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Json.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/SudokuManager.h"
-#include "engine/input/Input.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "kit/PrefsManager.h"
@@ -31,7 +31,8 @@ int Solution(int index) {
 // Every cell a clue except the listed ones.
 game::DataGame Puzzle(std::initializer_list<int> open) {
     game::DataGame g;
-    for (int i = 0; i < game::kCellCount; ++i) g.blocks.push_back({Solution(i), false, Solution(i), {}});
+    for (int i = 0; i < game::kCellCount; ++i)
+        g.blocks.push_back({Solution(i), false, Solution(i), {}});
     for (int i : open) g.blocks[i] = {0, true, Solution(i), {}};
     return g;
 }
@@ -40,7 +41,7 @@ game::DataGame Puzzle(std::initializer_list<int> open) {
 
 // A board controller and a main menu on a canvas, with levels written to a temporary folder.
 class Sudoku : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir dir;
     std::filesystem::path oldResources = engine::Resources::Root();
     std::unique_ptr<engine::Engine> engine;
@@ -84,7 +85,8 @@ protected:
         menu->pauseDialoag = pause->ref();
         engine::GameObject& boardObject = engine::ui::CreateChild(canvas, "Board");
         std::array<engine::Ref<engine::GameObject>, 9> boxes;
-        for (int b = 0; b < 9; ++b) boxes[b] = engine::ui::CreateChild(boardObject, "Box" + std::to_string(b)).ref();
+        for (int b = 0; b < 9; ++b)
+            boxes[b] = engine::ui::CreateChild(boardObject, "Box" + std::to_string(b)).ref();
         board = &boardObject.AddComponent<SudokuManager>();
         board->boxPrents = boxes;
         board->totalEasyLevel = 2;
