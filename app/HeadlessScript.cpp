@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
 namespace app {
@@ -211,6 +213,11 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
         }
         if (!status) {
             return engine::Error{scriptName + ":" + std::to_string(c.line) + ": " + status.error()};
+        }
+        // The game itself quit (the back key twice): the script ends with it.
+        if (engine::Application::IsQuitRequested()) {
+            engine::Log(scriptName + ":" + std::to_string(c.line) + ": the game quit; the script ends");
+            return {};
         }
     }
     return {};

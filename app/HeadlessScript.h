@@ -70,7 +70,7 @@ class NoScreen final : public ScriptScreen {
 };
 
 // Runs the commands on the simulated clock; the first failure stops the run and is returned
-// as "<script>:<line>: <reason>".
+// as "<script>:<line>: <reason>". When the game quits, the run ends there successfully.
 engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Engine& engine,
                          ScriptScreen& screen, const std::string& scriptName);
 
