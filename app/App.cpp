@@ -23,6 +23,8 @@
 #include "engine/render/Window.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
+#include "shell/CUtils.h"
+#include "shell/SimulatedScreen.h"
 
 #ifndef NINEFOLD_SOURCE_ROOT
 #define NINEFOLD_SOURCE_ROOT "."
@@ -42,10 +44,14 @@ bool LooksLikeRoot(const fs::path& dir) {
     return fs::is_regular_file(dir / "config" / "settings.json", ec);
 }
 
-// The game, or the toolkit's demo scene (setting app.scene = "demo").
+// The game, or the toolkit's demo scene (setting app.scene = "demo"); scene loads by index
+// (the fader's) reach the same list.
 engine::Scene StartScene() {
-    return engine::Settings::GetString("app.scene", "game") == "demo" ? scene::DemoScene()
-                                                                     : scene::GameScene();
+    engine::Scene start = engine::Settings::GetString("app.scene", "game") == "demo"
+                              ? scene::DemoScene()
+                              : scene::GameScene();
+    shell::CUtils::SetScenes({start});
+    return start;
 }
 
 engine::HttpOptions HttpOptionsFromSettings() {
@@ -90,6 +96,7 @@ int RunHeadless(const Options& options) {
         Fail("cannot start the headless display: " + display.error());
         return kExitFailure;
     }
+    shell::ApplySimulatedScreen();
     engine::Engine engine(std::make_unique<engine::SimulatedClock>());
     (*display)->Attach(engine);
     engine.world().LoadSceneNow(StartScene());
@@ -108,6 +115,7 @@ int RunWindow() {
         return kExitFailure;
     }
     Display& shown = **display;
+    shell::ApplySimulatedScreen();
     engine::Engine engine(std::make_unique<engine::RealClock>());
     shown.Attach(engine);
     engine.world().LoadSceneNow(StartScene());

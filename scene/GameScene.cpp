@@ -17,7 +17,13 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
+#include "engine/platform/Application.h"
+#include "shell/BaseController.h"
+#include "shell/DialogController.h"
+#include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
+#include "shell/SafeAreaHelper.h"
+#include "shell/ScreenScaler.h"
 
 namespace scene {
 namespace {
@@ -612,10 +618,31 @@ struct Builder {
             engine::Label& name = Text(object, "Name", themeNames[k], 40, Role::Muted);
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
+        // The app's own questions go through the dialog stack.
+        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
+        OnClick(about.button, [] {
+            if (auto* dialogs = shell::DialogController::instance()) {
+                dialogs->ShowOkDialog("Ninefold",
+                                      "Sudoku in four difficulties, 200 puzzles each. Notes, hints and three "
+                                      "mistakes per game. Your game is saved after every move.",
+                                      shell::DialogShow::REPLACE_CURRENT);
+            }
+        });
+        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
+        OnClick(quit.button, [] {
+            if (auto* dialogs = shell::DialogController::instance()) {
+                dialogs->ShowYesNoDialog("Quit Ninefold?", "Your game is saved and will be here next time.",
+                                         [] { engine::Application::Quit(); }, {});
+            }
+        });
         panel.SetActive(false);
     }
 
     void Build() {
+        shell::CreateBaseController(world, "Game");
+        shell::CreateScreenScaler(world);
         GameObject& system = world.Create("GameManager");
         system.AddComponent<engine::AudioSource>();
         system.AddComponent<game::GameManager>();
@@ -627,12 +654,14 @@ struct Builder {
         ui::Stretch(background);
         Fill(background, Role::Background);
         menu = &canvas.AddComponent<game::MainMenu>();
+        // Everything but the background keeps clear of notches and rounded corners.
+        GameObject& safe = shell::CreateSafeAreaPanel(canvas);
 
-        BoardGrid(canvas);  // the board first: the header and bars wire into it
-        Header(canvas);
-        BarAboveBoard(canvas);
-        ButtonRow(canvas);
-        NumberPad(canvas);
+        BoardGrid(safe);  // the board first: the header and bars wire into it
+        Header(safe);
+        BarAboveBoard(safe);
+        ButtonRow(safe);
+        NumberPad(safe);
         canvas.AddComponent<game::KeyboardControls>();
 
         GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
@@ -641,8 +670,16 @@ struct Builder {
         WinDialog(overlay);
         NewGameMenu(overlay);
         engine::Button* settings =
-            canvas.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
+            safe.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+
+        GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
+        shell::CreateDialogOverlay(dialogCanvas);
+        shell::BuildDialogTemplates(shell::CreateDialogController(dialogCanvas),
+                                    engine::Synth::Click());
+        GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
+        shell::CreateToast(toastCanvas);
+        shell::CreateScreenFader(world);
     }
 };
 

@@ -1,20 +1,25 @@
 #pragma once
 
-#include "engine/core/Behaviour.h"
+#include "game/screens/FirstErrorTutorial.h"
+#include "game/screens/TutorialScreen.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace game {
 
-// The walkthrough shown at the first new game. Its pages come with the app shell; until
-// then opening it only logs.
-class TutorialScreen : public engine::Behaviour {
-public:
-    static void OpenTutorial();
-};
+// Builds the walkthrough "TutorialScreen" over the whole of `canvas`: a scrim, a card with
+// the pages "Step0".."Step2" (select and fill, pencil notes, hints and mistakes, each with a
+// small drawing), the step dots "StepDots/Dot<i>" and the buttons "ButtonTutorialSkip",
+// "ButtonTutorialBack", "ButtonTutorialNext" and "ButtonTutorialDone". It starts closed.
+// Returns the object; its TutorialScreen component becomes TutorialScreen::intance.
+engine::GameObject& CreateTutorialScreen(engine::GameObject& canvas);
 
-// Points at the cell of the first wrong digit. Until the app shell lands it only logs.
-class FirstErrorTutorial : public engine::Behaviour {
-public:
-    static void SetWrongNumberIndicator(int cellIndex);
-};
+// Builds the first-mistake tutorial "FirstErrorTutorial" over the whole of `canvas`: the
+// background button "ButtonFirstErrorNext", the pointers "WrongNumberIndicator" and
+// "MistakeIndicator" and the card "GoodLuck", all hidden until the first mistake. Returns
+// the object; its FirstErrorTutorial component becomes FirstErrorTutorial::intance.
+engine::GameObject& CreateFirstErrorTutorial(engine::GameObject& canvas);
 
 }  // namespace game
