@@ -516,7 +516,12 @@ struct Builder {
         });
         backdrop.SetActive(false);
 
-        GameObject& panel = ui::CreateChild(overlay, "NewGameMenu");
+        // The menu's shown and hidden heights are measured from the centre of a reference-tall
+        // area pinned to the bottom, so on a taller screen it still rests on the bottom edge
+        // and hides fully below it.
+        GameObject& area = ui::CreateChild(overlay, "NewGameArea");
+        ui::Place(area, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 1920});
+        GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                   {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
@@ -655,13 +660,16 @@ struct Builder {
         Fill(background, Role::Background);
         menu = &canvas.AddComponent<game::MainMenu>();
         // Everything but the background keeps clear of notches and rounded corners.
+        // The layout is a reference-tall column, centred in the safe area of taller screens.
         GameObject& safe = shell::CreateSafeAreaPanel(canvas);
+        GameObject& column = ui::CreateChild(safe, "Content");
+        ui::Place(column, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 1920});
 
-        BoardGrid(safe);  // the board first: the header and bars wire into it
-        Header(safe);
-        BarAboveBoard(safe);
-        ButtonRow(safe);
-        NumberPad(safe);
+        BoardGrid(column);  // the board first: the header and bars wire into it
+        Header(column);
+        BarAboveBoard(column);
+        ButtonRow(column);
+        NumberPad(column);
         canvas.AddComponent<game::KeyboardControls>();
 
         GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
@@ -670,7 +678,7 @@ struct Builder {
         WinDialog(overlay);
         NewGameMenu(overlay);
         engine::Button* settings =
-            safe.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
+            column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
 
         GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);

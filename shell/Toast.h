@@ -17,7 +17,7 @@ class Toast : public engine::Behaviour {
   public:
     static constexpr const char* kShowParameter = "show";
     static constexpr double kHideSeconds = 1.0;
-    static constexpr float kBackgroundPadding = 30.0f;
+    static constexpr float kBackgroundPadding = 96.0f;
 
     struct AToast {
         std::string msg;

@@ -109,10 +109,14 @@ void TutorialScreen::SetInitialStep() {
         if (engine::RectTransform* page = step.get()) {
             engine::Tween::Cancel(*page);
             page->SetLocalScale({0.0f, 0.0f});
+            page->gameObject().SetActive(false);
         }
     }
     UpdateCurrent();
-    if (engine::RectTransform* page = currentStep.get()) page->SetLocalScale({1.0f, 1.0f});
+    if (engine::RectTransform* page = currentStep.get()) {
+        page->gameObject().SetActive(true);
+        page->SetLocalScale({1.0f, 1.0f});
+    }
 }
 
 void TutorialScreen::UpdateCurrent() {
@@ -121,18 +125,25 @@ void TutorialScreen::UpdateCurrent() {
     UpdateButtons();
 }
 
-// A page that is still growing when it closes shrinks from where it is.
+// A page that is still growing when it closes shrinks from where it is. A shrunk page is
+// deactivated, so it neither draws nor takes taps.
 void TutorialScreen::CloseCurrent() {
     engine::RectTransform* page = currentStep.get();
     if (page == nullptr) return;
     engine::Tween::Cancel(*page);
-    engine::Tween::Scale(*page, ScaleOf(*page), {0.0f, 0.0f}, kPageSeconds).SetRealTime();
+    engine::Tween::Scale(*page, ScaleOf(*page), {0.0f, 0.0f}, kPageSeconds)
+        .SetRealTime()
+        .OnComplete([ref = page->gameObject().ref()] {
+            if (engine::GameObject* object = ref.get()) object->SetActive(false);
+        });
 }
 
+// Reopening a page that is still shrinking cancels the shrink, and with it the deactivation.
 void TutorialScreen::OpenCurrent() {
     engine::RectTransform* page = currentStep.get();
     if (page == nullptr) return;
     engine::Tween::Cancel(*page);
+    page->gameObject().SetActive(true);
     engine::Tween::Scale(*page, ScaleOf(*page), {1.0f, 1.0f}, kPageSeconds).SetRealTime();
 }
 

@@ -114,7 +114,14 @@ class TutorialScreenTest : public TutorialFixture {
         engine->StepFrames(2);
     }
 
-    float PageScale(int i) { return screen->steps[i]->localScale().x; }
+    // The current page at full size, every other one shrunk away and inactive.
+    void ExpectOnlyPage(int current) {
+        for (int i = 0; i < static_cast<int>(screen->steps.size()); ++i) {
+            engine::RectTransform& page = *screen->steps[i];
+            EXPECT_EQ(page.localScale(), i == current ? Vec2(1, 1) : Vec2(0, 0)) << "page " << i;
+            EXPECT_EQ(page.gameObject().activeSelf(), i == current) << "page " << i;
+        }
+    }
 
     // Exactly the dot of the current page has the selected colour.
     void ExpectDotsMark(int current) {
@@ -144,8 +151,7 @@ TEST_F(TutorialScreenTest, ClosedUntilOpenedThenShowsTheFirstPageAndTakesTaps) {
     EXPECT_EQ(group->alpha(), 1.0f);
     EXPECT_TRUE(group->blocksRaycasts());
     EXPECT_EQ(screen->currentStepIndex, 0);
-    EXPECT_EQ(PageScale(0), 1.0f);
-    for (std::size_t i = 1; i < screen->steps.size(); ++i) EXPECT_EQ(PageScale(i), 0.0f);
+    ExpectOnlyPage(0);
     ExpectDotsMark(0);
 }
 
@@ -163,8 +169,7 @@ TEST_F(TutorialScreenTest, NextAndBackWalkThePagesWithDotsAndButtons) {
         SCOPED_TRACE("page " + std::to_string(page));
         EXPECT_EQ(screen->currentStepIndex, page);
         ExpectDotsMark(page);
-        EXPECT_EQ(PageScale(page), 1.0f);
-        if (page > 0) EXPECT_EQ(PageScale(page - 1), 0.0f);
+        ExpectOnlyPage(page);
         const bool onLast = page == last;
         EXPECT_EQ(Shown("ButtonTutorialDone"), onLast);
         EXPECT_EQ(Shown("ButtonTutorialNext"), !onLast);
@@ -182,8 +187,7 @@ TEST_F(TutorialScreenTest, NextAndBackWalkThePagesWithDotsAndButtons) {
     engine->StepSeconds(0.3);
     EXPECT_EQ(screen->currentStepIndex, last - 1);
     ExpectDotsMark(last - 1);
-    EXPECT_EQ(PageScale(last - 1), 1.0f);
-    EXPECT_EQ(PageScale(last), 0.0f);
+    ExpectOnlyPage(last - 1);
     EXPECT_FALSE(GameManager::TutorialDone());
 }
 
@@ -201,8 +205,7 @@ TEST_F(TutorialScreenTest, JumpsToAPageAndRejectsOneThatIsNotThere) {
         engine->StepSeconds(0.3);
         EXPECT_EQ(screen->currentStepIndex, j.page);
         ExpectDotsMark(j.page);
-        for (int i = 0; i < static_cast<int>(screen->steps.size()); ++i)
-            EXPECT_EQ(PageScale(i), i == j.page ? 1.0f : 0.0f) << "page " << i;
+        ExpectOnlyPage(j.page);
     }
     engine::log::Capture log;
     screen->SetCurrent(-1);

@@ -93,7 +93,7 @@ TEST_F(Toasts, TheBackgroundTakesTheTextWidthPlusPaddingOneFrameAfterTheText) {
     const std::string text = "You've received 3 hints, use them wisely";
     Toast::ShowMessage(text, 2.0f);
     const float before = background.rect().width;
-    const float expected = static_cast<float>(text.size()) * label->fontSize() * 0.5f + 30.0f;
+    const float expected = static_cast<float>(text.size()) * label->fontSize() * 0.5f + shell::Toast::kBackgroundPadding;
     ASSERT_NE(before, expected);
     engine.StepFrames(1);
     EXPECT_FLOAT_EQ(background.rect().width, expected);

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/app/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+// The app shell through the real binary: the back key, the walkthrough, the first mistake.
+class ShellFlow : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    std::string data = (dir / "data").string();
+
+    Outcome Play(const std::string& script) {
+        const auto path = dir / "script.txt";
+        std::ofstream(path) << script;
+        return RunNinefold({"--headless", "--data-dir", data, "--device-id", "shell-device",
+                            "--script", path.string()});
+    }
+    static std::size_t Count(const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    static constexpr const char* kQuitToast = "Press back again to quit game";
+};
+
+TEST_F(ShellFlow, TwoBackPressesASecondApartQuit) {
+    // The last line would fail: reaching it would mean the game did not quit.
+    Outcome run = Play("wait 0.5\nkey escape\nwait 1\nkey escape\nexpect-pref NoSuchKey 1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("the game quit"), std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, kQuitToast), 1u);
+}
+
+TEST_F(ShellFlow, TwoBackPressesThreeSecondsApartShowTheToastTwice) {
+    Outcome run = Play(std::string("wait 0.5\nkey escape\nexpect-text LabelToast ") + kQuitToast +
+                       "\nwait 3\nkey escape\nexpect-text LabelToast " + kQuitToast +
+                       "\nexpect-pref NoSuchKey 1\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("script.txt:7: expect-pref NoSuchKey"), std::string::npos)
+        << "the game kept running to the last line\n"
+        << run.output;
+    EXPECT_EQ(Count(run.output, kQuitToast), 2u);
+}
