@@ -17,6 +17,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
+#include "game/screens/Tutorials.h"
 #include "engine/platform/Application.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
@@ -680,6 +681,13 @@ struct Builder {
         engine::Button* settings =
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+
+        // The first-mistake pointer sits over the board, the walkthrough over everything but
+        // dialogs and toasts.
+        GameObject& hintCanvas = ui::CreateCanvas(world, "FirstErrorCanvas", 20, {1080, 1920}, 0.0f);
+        game::CreateFirstErrorTutorial(hintCanvas);
+        GameObject& tutorialCanvas = ui::CreateCanvas(world, "TutorialCanvas", 40, {1080, 1920}, 0.0f);
+        game::CreateTutorialScreen(tutorialCanvas);
 
         GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
         shell::CreateDialogOverlay(dialogCanvas);

@@ -28,7 +28,9 @@ float ShiftIntoRange(float centre, float halfWidth, float lo, float hi) {
     return 0.0f;
 }
 
-void FirstErrorTutorial::Awake() { intance = this; }
+void FirstErrorTutorial::Awake() {
+    intance = this;
+}
 
 void FirstErrorTutorial::OnDestroy() {
     if (intance == this) intance = nullptr;
@@ -64,7 +66,17 @@ void FirstErrorTutorial::SetWrongNumberIndicator(int cellIndex) {
 void FirstErrorTutorial::ShowAt(engine::Vec2 position, const engine::RectTransform* from) {
     if (paint) paint(ThemeManager::Current());
     if (engine::GameObject* pointer = wrongNumberIndicator.get()) {
-        PlaceAtWorld(*pointer, ToOwnCanvas(position, from) + offset);
+        const engine::Vec2 cell = ToOwnCanvas(position, from);
+        SetPointerBelow(false);
+        PlaceAtWorld(*pointer, cell + offset);
+        const auto* own = gameObject().GetComponent<engine::RectTransform>();
+        engine::GameObject* bubble = pointer->FindChild("Bubble");
+        auto* bubbleRect = bubble ? bubble->GetComponent<engine::RectTransform>() : nullptr;
+        if (own != nullptr && own->canvas() != nullptr && bubbleRect != nullptr &&
+            bubbleRect->worldRect().yMax() > own->canvas()->size().y - topReserved) {
+            SetPointerBelow(true);
+            PlaceAtWorld(*pointer, {cell.x + offset.x, cell.y - offset.y});
+        }
         KeepBubbleOnCanvas(*pointer);
     }
     currentStep = 0;
@@ -120,8 +132,10 @@ void FirstErrorTutorial::PlaceMistakeIndicator() {
     }
     if (counter == nullptr) return;
     const engine::Rect r = counter->worldRect();
-    PlaceAtWorld(*pointer, ToOwnCanvas({r.x, r.y}, counter) + mistakeOffset);
-    KeepBubbleOnCanvas(*pointer);
+    float textWidth = 0.0f;
+    if (const auto* label = counter->GetComponent<engine::Label>())
+        textWidth = label->preferredWidth();
+    PlaceAtWorld(*pointer, ToOwnCanvas({r.x + textWidth, r.y}, counter) + mistakeOffset);
 }
 
 engine::Vec2 FirstErrorTutorial::ToOwnCanvas(engine::Vec2 point,
@@ -142,20 +156,40 @@ void FirstErrorTutorial::PlaceAtWorld(engine::GameObject& object, engine::Vec2 w
     rt->SetLocalPosition(local);
 }
 
-void FirstErrorTutorial::KeepBubbleOnCanvas(engine::GameObject& indicator) const {
+// Mirrors the pointer about its tip: pivot, and the anchors, pivots and positions of its
+// children, so any layout the scene gives it turns upside down and back.
+void FirstErrorTutorial::SetPointerBelow(bool below) {
+    engine::GameObject* pointer = wrongNumberIndicator.get();
+    if (pointer == nullptr || below == pointerBelow_) return;
+    pointerBelow_ = below;
+    auto mirror = [](engine::RectTransform& rt) {
+        const engine::Vec2 min = rt.anchorMin(), max = rt.anchorMax();
+        rt.SetAnchors({min.x, 1.0f - max.y}, {max.x, 1.0f - min.y});
+        rt.SetPivot({rt.pivot().x, 1.0f - rt.pivot().y});
+        rt.SetAnchoredPosition({rt.anchoredPosition().x, -rt.anchoredPosition().y});
+    };
+    if (auto* rt = pointer->GetComponent<engine::RectTransform>()) {
+        rt->SetPivot({rt->pivot().x, 1.0f - rt->pivot().y});
+    }
+    for (std::size_t i = 0; i < pointer->childCount(); ++i) {
+        if (auto* rt = pointer->GetChild(i).GetComponent<engine::RectTransform>()) mirror(*rt);
+    }
+}
+
+void FirstErrorTutorial::KeepBubbleOnCanvas(engine::GameObject& indicator) {
     engine::GameObject* bubble = indicator.FindChild("Bubble");
     auto* rt = bubble ? bubble->GetComponent<engine::RectTransform>() : nullptr;
     const auto* own = gameObject().GetComponent<engine::RectTransform>();
     const engine::Canvas* canvas = own ? own->canvas() : nullptr;
     if (rt == nullptr || canvas == nullptr) return;
-    // Measure from the bubble's unshifted place, so repeated calls do not drift.
-    engine::Vec2 position = rt->anchoredPosition();
-    position.x = 0.0f;
-    rt->SetAnchoredPosition(position);
+    // Measure from the bubble's place in the scene's layout, so repeated calls do not drift.
+    if (!bubbleX_) bubbleX_ = rt->anchoredPosition().x;
+    const float y = rt->anchoredPosition().y;
+    rt->SetAnchoredPosition({*bubbleX_, y});
     const engine::Rect r = rt->worldRect();
-    const float shift = ShiftIntoRange(r.center().x, r.width * 0.5f, edgeMargin,
-                                       canvas->size().x - edgeMargin);
-    rt->SetAnchoredPosition({shift, position.y});
+    const float shift =
+        ShiftIntoRange(r.center().x, r.width * 0.5f, edgeMargin, canvas->size().x - edgeMargin);
+    rt->SetAnchoredPosition({*bubbleX_ + shift, y});
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -28,19 +29,26 @@ class FirstErrorTutorial : public engine::Behaviour {
     static constexpr int kLastStep = 3;
 
     // --- scene wiring ---------------------------------------------------------------------
-    engine::Ref<engine::GameObject> wrongNumberIndicator;  // its pivot is the pointer's tip
-    engine::Ref<engine::GameObject> mistakeIndicator;      // its pivot is the pointer's tip
+    // Pointers: the object's pivot is the tip; its children "Arrow" and "Bubble" lie to one
+    // side of it (the wrong-cell pointer's above, mirrored below when needed).
+    engine::Ref<engine::GameObject> wrongNumberIndicator;
+    engine::Ref<engine::GameObject> mistakeIndicator;
     engine::Ref<engine::GameObject> goodLuck;
     engine::Ref<engine::GameObject> bgButton;
-    // Added to the wrong cell's centre (canvas units of this tutorial's canvas).
+    // Added to the wrong cell's centre (canvas units of this tutorial's canvas); mirrored
+    // vertically when the pointer comes from below.
     engine::Vec2 offset{0.0f, 0.0f};
     // The mistake counter; without it the board controller's counter label is used, and
     // without that the counter pointer keeps its place from the scene.
     engine::Ref<engine::RectTransform> mistakeCounter;
-    // Added to the counter's lower-left corner to place the counter pointer's tip.
+    // Added to the counter's lower-left corner, moved right by its text's width when it is a
+    // label, to place the counter pointer's tip.
     engine::Vec2 mistakeOffset{0.0f, 0.0f};
     // Keeps pointer bubbles this far inside the canvas's left and right edges.
     float edgeMargin = 24.0f;
+    // The band at the top of the canvas (header and counter) that the wrong-cell pointer's
+    // bubble must leave free; a cell too close to it gets the pointer from below instead.
+    float topReserved = 0.0f;
     // Recolours the tutorial for the theme in force; called each time it starts.
     std::function<void(const Theme&)> paint;
 
@@ -70,8 +78,13 @@ class FirstErrorTutorial : public engine::Behaviour {
     engine::Vec2 ToOwnCanvas(engine::Vec2 point, const engine::RectTransform* from) const;
     // Moves `object`'s pivot to a point in this tutorial's canvas units.
     static void PlaceAtWorld(engine::GameObject& object, engine::Vec2 world);
-    // Shifts the child "Bubble" of a pointer sideways to keep it on the canvas.
-    void KeepBubbleOnCanvas(engine::GameObject& indicator) const;
+    // Shifts the wrong-cell pointer's child "Bubble" sideways to keep it on the canvas.
+    void KeepBubbleOnCanvas(engine::GameObject& indicator);
+    // Puts the wrong-cell pointer's arrow and bubble below its tip or back above it.
+    void SetPointerBelow(bool below);
+
+    std::optional<float> bubbleX_;  // the bubble's own horizontal place, before any shift
+    bool pointerBelow_ = false;     // the wrong-cell pointer is mirrored from the scene's layout
 };
 
 // How far to move a span [centre - halfWidth, centre + halfWidth] so it lies within

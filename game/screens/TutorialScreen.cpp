@@ -23,7 +23,9 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
 
 }  // namespace
 
-void TutorialScreen::Awake() { intance = this; }
+void TutorialScreen::Awake() {
+    intance = this;
+}
 
 void TutorialScreen::OnDestroy() {
     if (intance == this) intance = nullptr;
@@ -54,8 +56,9 @@ void TutorialScreen::Open() {
     open_ = true;
     if (engine::CanvasGroup* group = tutorialScreenCanvas.get()) {
         engine::Tween::Cancel(*group);
-        engine::Tween::Fade(*group, engine::MakeProperty(*group, &engine::CanvasGroup::alpha,
-                                                         &engine::CanvasGroup::SetAlpha),
+        engine::Tween::Fade(*group,
+                            engine::MakeProperty(*group, &engine::CanvasGroup::alpha,
+                                                 &engine::CanvasGroup::SetAlpha),
                             1.0f, kFadeSeconds)
             .SetRealTime();
     }
@@ -66,8 +69,9 @@ void TutorialScreen::FinishTutorial() {
     open_ = false;
     if (engine::CanvasGroup* group = tutorialScreenCanvas.get()) {
         engine::Tween::Cancel(*group);
-        engine::Tween::Fade(*group, engine::MakeProperty(*group, &engine::CanvasGroup::alpha,
-                                                         &engine::CanvasGroup::SetAlpha),
+        engine::Tween::Fade(*group,
+                            engine::MakeProperty(*group, &engine::CanvasGroup::alpha,
+                                                 &engine::CanvasGroup::SetAlpha),
                             0.0f, kFadeSeconds)
             .SetRealTime();
     }

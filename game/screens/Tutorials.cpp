@@ -156,24 +156,25 @@ struct Kit {
         return label;
     }
 
-    // A pointer: a diamond whose tip sits on the object's pivot, and a bubble with a text.
-    // `down` points at something below the bubble, else above it.
+    // A pointer: a diamond whose tip sits on the object's pivot, and a bubble with a text,
+    // above the tip (pointing down) or right of it (pointing left).
+    enum class Side { Above, Right };
     GameObject& Pointer(GameObject& parent, const std::string& name, const std::string& text,
-                        bool down) {
+                        Side side, Vec2 bubbleSize, float fontSize) {
         GameObject& pointer = ui::CreateChild(parent, name);
-        const float tipY = down ? 0.0f : 1.0f;
-        ui::Place(pointer, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, tipY}, {}, {64, 64});
+        const bool above = side == Side::Above;
+        const Vec2 tip = above ? Vec2{0.5f, 0.0f} : Vec2{0.0f, 0.5f};
+        const Vec2 away = above ? Vec2{0.0f, 1.0f} : Vec2{1.0f, 0.0f};
+        ui::Place(pointer, {0.5f, 0.5f}, {0.5f, 0.5f}, tip, {}, {64, 64});
         GameObject& arrow = ui::CreateChild(pointer, "Arrow");
-        ui::Place(arrow, {0.5f, tipY}, {0.5f, tipY}, {0.5f, 0.5f}, {0, down ? 30.0f : -30.0f},
-                  {42, 42});
+        ui::Place(arrow, tip, tip, {0.5f, 0.5f}, away * 30.0f, {42, 42});
         arrow.GetComponent<engine::RectTransform>()->SetLocalRotation(45.0f);
         Fill(arrow, Role::Accent);
         GameObject& bubble = ui::CreateChild(pointer, "Bubble");
-        ui::Place(bubble, {0.5f, tipY}, {0.5f, tipY}, {0.5f, tipY}, {0, down ? 28.0f : -28.0f},
-                  {700, 200});
+        ui::Place(bubble, tip, tip, tip, away * 28.0f, bubbleSize);
         Fill(bubble, Role::Accent, ShapeKind::RoundedRectangle, 40.0f);
-        engine::Label& label = Text(bubble, "Label", text, 42, Role::AccentText);
-        ui::Stretch(label.gameObject(), {36, 36, 20, 20});
+        engine::Label& label = Text(bubble, "Label", text, fontSize, Role::AccentText);
+        ui::Stretch(label.gameObject(), {32, 32, 16, 16});
         label.SetWrap(true);
         return pointer;
     }
@@ -213,8 +214,10 @@ void SelectAndFillArt(Kit& kit, GameObject& art) {
         const bool peer = !selected && (row == 1 || column == 1);
         const Vec2 at{(column - 1) * (cell + gap), (1 - row) * (cell + gap)};
         kit.Cell(board, "Cell" + std::to_string(i), at, cell,
-                 selected ? Role::CellSelected : peer ? Role::CellPeer : Role::Cell, digits[i],
-                 selected ? Role::Entry : Role::Clue);
+                 selected ? Role::CellSelected
+                 : peer   ? Role::CellPeer
+                          : Role::Cell,
+                 digits[i], selected ? Role::Entry : Role::Clue);
     }
     constexpr float key = 76.0f, keyGap = 10.0f;
     GameObject& pad = ui::CreateChild(art, "MiniPad");
@@ -222,9 +225,9 @@ void SelectAndFillArt(Kit& kit, GameObject& art) {
     for (int d = 1; d <= 9; ++d) {
         const bool pressed = d == 4;
         const Vec2 at{(d - 5) * (key + keyGap), 0};
-        GameObject& k = kit.Box(pad, "Key" + std::to_string(d), at, {key, 100},
-                                pressed ? Role::Accent : Role::Soft, ShapeKind::RoundedRectangle,
-                                18.0f);
+        GameObject& k =
+            kit.Box(pad, "Key" + std::to_string(d), at, {key, 100},
+                    pressed ? Role::Accent : Role::Soft, ShapeKind::RoundedRectangle, 18.0f);
         engine::Label& label = kit.Text(k, "Digit", std::to_string(d), 52,
                                         pressed ? Role::AccentText : Role::Entry, true);
         ui::Stretch(label.gameObject());
@@ -239,8 +242,7 @@ void NotesArt(Kit& kit, GameObject& art) {
     ui::Stretch(icon, {48, 48, 48, 48});
     kit.Fill(icon, Role::AccentText).SetIcon(engine::IconKind::Pencil);
     engine::Label& on = kit.Text(art, "NotesOn", "Notes: ON", 44, Role::Entry, true);
-    ui::Place(on.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-220, -130},
-              {320, 70});
+    ui::Place(on.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-220, -130}, {320, 70});
 
     constexpr float side = 330.0f;
     GameObject& frame = kit.Box(art, "NoteCellFrame", {170, 20}, {side + 16, side + 16},
@@ -250,9 +252,8 @@ void NotesArt(Kit& kit, GameObject& art) {
     constexpr float slot = side / 3.0f;
     for (int d = 1; d <= 9; ++d) {
         const int row = (d - 1) / 3, column = (d - 1) % 3;
-        engine::Label& note =
-            kit.Text(cell, "Note" + std::to_string(d), noted[d - 1] ? std::to_string(d) : "",
-                     64, Role::Note);
+        engine::Label& note = kit.Text(cell, "Note" + std::to_string(d),
+                                       noted[d - 1] ? std::to_string(d) : "", 64, Role::Note);
         ui::Place(note.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                   {(column - 1) * slot, (1 - row) * slot}, {slot, slot});
     }
@@ -264,7 +265,7 @@ void NotesArt(Kit& kit, GameObject& art) {
 // The bulb with its hint count, a wrong digit on a row, and the mistake counter.
 void HintsAndMistakesArt(Kit& kit, GameObject& art) {
     GameObject& bulb =
-        kit.Box(art, "BulbButton", {-240, 110}, {190, 190}, Role::Soft, ShapeKind::Circle);
+        kit.Box(art, "BulbButton", {-240, 80}, {190, 190}, Role::Soft, ShapeKind::Circle);
     GameObject& icon = ui::CreateChild(bulb, "Icon");
     ui::Stretch(icon, {44, 44, 44, 44});
     kit.Fill(icon, Role::Lines).SetIcon(engine::IconKind::Bulb);
@@ -273,13 +274,13 @@ void HintsAndMistakesArt(Kit& kit, GameObject& art) {
     ui::Stretch(count.gameObject());
 
     constexpr float cell = 120.0f, gap = 6.0f;
-    GameObject& row = kit.Box(art, "MiniRow", {150, 110}, {3 * cell + 2 * gap + 16, cell + 16},
+    GameObject& row = kit.Box(art, "MiniRow", {150, 80}, {3 * cell + 2 * gap + 16, cell + 16},
                               Role::Lines, ShapeKind::RoundedRectangle, 12.0f);
     kit.Cell(row, "Cell0", {-(cell + gap), 0}, cell, Role::Cell, "5");
     kit.Cell(row, "Cell1", {0, 0}, cell, Role::CellSelected, "2", Role::Wrong);
     kit.Cell(row, "Cell2", {cell + gap, 0}, cell, Role::Cell, "9");
 
-    GameObject& counter = kit.Box(art, "MistakeCounter", {0, -150}, {620, 120}, Role::Soft,
+    GameObject& counter = kit.Box(art, "MistakeCounter", {0, -180}, {620, 120}, Role::Soft,
                                   ShapeKind::RoundedRectangle, 40.0f);
     engine::Label& mistakes = kit.Text(counter, "Label", "Mistakes: 1/3", 52, Role::Wrong, true);
     ui::Stretch(mistakes.gameObject());
@@ -339,8 +340,9 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
     {
         GameObject& page =
             Page(kit, pages, 2, "Hints and mistakes",
-                 "Stuck? Select a cell and tap the bulb to reveal its digit. A wrong digit turns "
-                 "red and counts as a mistake: after three mistakes the game is over.");
+                 "Stuck? Select a cell and tap the bulb to reveal its digit; when the hints run "
+                 "out, a short video earns another. A wrong digit turns red and counts as a "
+                 "mistake: after three mistakes the game is over.");
         HintsAndMistakesArt(kit, Art(page));
         addPage(page);
     }
@@ -351,8 +353,8 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
               {dotPitch * static_cast<float>(steps.size()), dotSize});
     std::vector<engine::Ref<engine::Image>> stepDots;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const float x = (static_cast<float>(i) - (static_cast<float>(steps.size()) - 1) / 2) *
-                        dotPitch;
+        const float x =
+            (static_cast<float>(i) - (static_cast<float>(steps.size()) - 1) / 2) * dotPitch;
         GameObject& dot = ui::CreateChild(dots, "Dot" + std::to_string(i));
         ui::Place(dot, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {dotSize, dotSize});
         engine::Image& image = ui::AddImage(dot, {}, ShapeKind::Circle);
@@ -360,8 +362,8 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
         stepDots.push_back(engine::MakeRef(&image));
     }
 
-    ui::ButtonParts skip = kit.Button(card, "ButtonTutorialSkip", "Skip", Role::Card, Role::Muted,
-                                      44.0f);
+    ui::ButtonParts skip =
+        kit.Button(card, "ButtonTutorialSkip", "Skip", Role::Card, Role::Muted, 44.0f);
     ui::Place(skip.button.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {200, 96});
     ui::ButtonParts back = kit.Button(card, "ButtonTutorialBack", "Back", Role::Soft, Role::Body);
     ui::Place(back.button.gameObject(), {0, 0}, {0, 0}, {0, 0}, {56, 56}, {320, 130});
@@ -414,18 +416,17 @@ GameObject& CreateFirstErrorTutorial(GameObject& canvas) {
     GameObject& wrong = kit.Pointer(root, "WrongNumberIndicator",
                                     "This digit is wrong: wrong digits turn red and count as "
                                     "mistakes. Tap to go on.",
-                                    true);
-    GameObject& counter = kit.Pointer(root, "MistakeIndicator",
-                                      "Your mistakes are counted here. Three mistakes end the "
-                                      "game.",
-                                      false);
+                                    Kit::Side::Above, {700, 200}, 42);
+    GameObject& counter =
+        kit.Pointer(root, "MistakeIndicator", "Mistakes are counted here: three end the game.",
+                    Kit::Side::Right, {640, 140}, 40);
 
     GameObject& luck = kit.Box(root, "GoodLuck", {0, 0}, {820, 440}, Role::Card,
                                ShapeKind::RoundedRectangle, 52.0f);
     kit.Paragraph(luck, "Title", "Good luck!", 60, 110, 76, Role::Title, true);
     kit.Paragraph(luck, "Body",
-                  "Take your time: there is no clock to beat. Tap anywhere to play.", 190, 200,
-                  44, Role::Muted);
+                  "Take your time and check each row, column and box. Tap anywhere to play.", 190,
+                  200, 44, Role::Muted);
 
     auto& tutorial = root.AddComponent<FirstErrorTutorial>();
     tutorial.wrongNumberIndicator = wrong.ref();
@@ -433,7 +434,8 @@ GameObject& CreateFirstErrorTutorial(GameObject& canvas) {
     tutorial.goodLuck = luck.ref();
     tutorial.bgButton = background.ref();
     tutorial.offset = {0.0f, 52.0f};          // the tip on the top edge of a board cell
-    tutorial.mistakeOffset = {130.0f, 4.0f};  // below the counter's text, at the bar's left
+    tutorial.topReserved = 300.0f;            // the header and the counter above the board
+    tutorial.mistakeOffset = {16.0f, 40.0f};  // just right of the counter's text, mid-height
     tutorial.paint = [painter](const Theme& theme) { painter->Apply(theme); };
     tutorial.paint(ThemeManager::Current());
     tutorial.DisableAll();

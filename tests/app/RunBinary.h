@@ -3,9 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/platform/Json.h"
+#include "game/board/DataRecords.h"
 
 namespace testing_support {
 
@@ -42,6 +48,21 @@ inline Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDis
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// A shipped level document, e.g. "Medium/Level_0.json".
+inline game::DataGame ReadLevel(const std::string& path) {
+    std::ifstream in(std::string(NINEFOLD_SOURCE_ROOT) + "/assets/Resources/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::json::FromText<game::DataGame>(text.str()).value();
+}
+
+// A cell's object name, "00" … "80".
+inline std::string CellName(int index) {
+    char name[4];
+    std::snprintf(name, sizeof name, "%02d", index);
+    return name;
 }
 
 }  // namespace testing_support

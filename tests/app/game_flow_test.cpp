@@ -20,19 +20,6 @@ namespace {
 
 constexpr const char* kDevice = "flow-device";
 
-game::DataGame ReadLevel(const std::string& path) {
-    std::ifstream in(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources" / path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return engine::json::FromText<game::DataGame>(text.str()).value();
-}
-
-std::string Cell(int index) {
-    char name[4];
-    std::snprintf(name, sizeof name, "%02d", index);
-    return name;
-}
-
 }  // namespace
 
 // Whole games through the real binary: the script taps cells and the pad by their names.
@@ -40,7 +27,7 @@ class GameFlow : public ::testing::Test {
   protected:
     testing_support::TempDir dir;
     std::string data = (dir / "data").string();
-    game::DataGame level = ReadLevel("Medium/Level_0.json");
+    game::DataGame level = testing_support::ReadLevel("Medium/Level_0.json");
     std::vector<int> open;
 
     void SetUp() override {
@@ -48,6 +35,12 @@ class GameFlow : public ::testing::Test {
             if (level.blocks[i].canEdit) open.push_back(i);
         }
         ASSERT_GT(open.size(), 10u);
+        // A player who has seen both tutorials: the scripts play without them in the way.
+        std::filesystem::create_directories(data);
+        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        game::GameManager::SetTutorialDone(true);
+        game::GameManager::SetFirstMistakeDone(true);
+        engine::Prefs::Close();
     }
 
     Outcome Play(const std::string& script) {
@@ -67,7 +60,7 @@ class GameFlow : public ::testing::Test {
     }
 
     std::string Enter(int cell, int digit) {
-        return "tap " + Cell(cell) + "\ntap " + std::to_string(digit) + "\n";
+        return "tap " + testing_support::CellName(cell) + "\ntap " + std::to_string(digit) + "\n";
     }
     int Solution(int cell) const { return level.blocks[cell].andNum; }
     int Wrong(int cell, int k) const { return (Solution(cell) + k) % 9 + 1; }  // k = 0…7
@@ -89,8 +82,8 @@ TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause
     std::string again = "wait 0.5\nexpect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
     again += "expect-pref GameTime " + std::to_string(clock) + "\n";
     again += "tap ButtonResume\nwait 2\nexpect-pref isGamePause 0\n";
-    again += "expect-text " + Cell(open[0]) + " " + std::to_string(Solution(open[0])) + "\n";
-    again += "expect-text " + Cell(open[2]) + " " + std::to_string(Wrong(open[2], 0)) + "\n";
+    again += "expect-text " + testing_support::CellName(open[0]) + " " + std::to_string(Solution(open[0])) + "\n";
+    again += "expect-text " + testing_support::CellName(open[2]) + " " + std::to_string(Wrong(open[2], 0)) + "\n";
     Outcome second = Play(again);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), clock + 1.0f)

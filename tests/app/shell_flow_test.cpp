@@ -43,3 +43,36 @@ TEST_F(ShellFlow, TwoBackPressesThreeSecondsApartShowTheToastTwice) {
         << run.output;
     EXPECT_EQ(Count(run.output, kQuitToast), 2u);
 }
+
+TEST_F(ShellFlow, TheWalkthroughOpensAtTheFirstGameAndNeverAgainOnceSkipped) {
+    Outcome first = Play(
+        "wait 0.5\ntap ButtonMedium\nwait 1\n"
+        "expect-text Step0 Fill in the digits\n"
+        "tap ButtonTutorialNext\nwait 0.4\ntap ButtonTutorialSkip\nwait 0.6\n"
+        "expect-pref isTutorial 1\n");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    // The next start and a new game: a tap on the board reaches it, nothing covers it.
+    Outcome again = Play(
+        "wait 0.5\ntap ButtonNewGame\nwait 0.4\ntap ButtonEasy\nwait 1\n"
+        "tap 00\nexpect-pref isTutorial 1\n");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(Count(again.output, "walkthrough"), 0u) << again.output;
+}
+
+TEST_F(ShellFlow, TheFirstWrongDigitShowsThePointerAndItsStepsAreRemembered) {
+    const game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
+    int cell = 0;
+    while (!level.blocks[cell].canEdit) ++cell;
+    const int wrong = level.blocks[cell].andNum % 9 + 1;
+    const std::string name = testing_support::CellName(cell);
+    // Once the pointer is up it takes the taps: a tap on the pad moves the tutorial on and
+    // does not reach the board.
+    Outcome run = Play("wait 0.5\ntap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 0.6\n"
+                       "tap " + name + "\ntap " + std::to_string(wrong) + "\nwait 0.5\n"
+                       "expect-pref Mistakes 1\ntap " + std::to_string(wrong % 9 + 1) + "\n"
+                       "expect-pref Mistakes 1\nexpect-text " + name + " " + std::to_string(wrong) + "\n"
+                       "tap ButtonFirstErrorNext\nwait 0.4\ntap ButtonFirstErrorNext\nwait 0.4\n"
+                       "expect-pref mistakeDone 1\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+}

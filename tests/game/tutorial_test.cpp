@@ -86,7 +86,8 @@ class TutorialFixture : public ::testing::Test {
 
     // A tap on the centre of the named object, as a player would make it.
     void Tap(const std::string& name) {
-        const engine::Rect r = Find(*canvas, name).GetComponent<engine::RectTransform>()->screenRect();
+        const engine::Rect r =
+            Find(*canvas, name).GetComponent<engine::RectTransform>()->screenRect();
         const Vec2 at = r.center();
         engine::Input::QueuePointer({engine::PointerEvent::Type::Down, at, 0});
         engine->StepFrames(1);
@@ -286,8 +287,8 @@ class FirstErrorTest : public TutorialFixture {
         ui::Stretch(*mistakes);
         engine::Label& label = ui::AddLabel(*mistakes, "", 44, engine::colors::kBlack);
         boardObject = &ui::CreateChild(game, "Board");
-        engine::RectTransform& rt = ui::Place(*boardObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
-                                              {0, -300}, {1000, 1000});
+        engine::RectTransform& rt =
+            ui::Place(*boardObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -300}, {1000, 1000});
         board = &boardObject->AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
         board->mistakesCount = engine::MakeRef(&label);
@@ -393,36 +394,47 @@ TEST_F(FirstErrorTest, AnAppClosedBeforeGoodLuckShowsItAgainNextRun) {
     EXPECT_EQ(tutorial->currentStep, 0);
 }
 
-// The pointer's tip sits on the top edge of the wrong cell, its bubble stays on the screen
-// at the board's edges, and the counter pointer hangs below the counter.
+// The pointer's tip sits on the edge of the wrong cell, from above, or from below where a
+// bubble above would cover the header and the counter; its bubble stays on the screen at the
+// board's edges and off the cell. The counter pointer then points at the counter's text.
 TEST_F(FirstErrorTest, PointsAtTheWrongCellAndThenAtTheCounter) {
     GameManager::SetTutorialDone(true);
     NewGame();
     GameObject& pointer = Find(*canvas, "WrongNumberIndicator");
-    for (int cell : {0, 8, 40, 72, 80}) {
-        SCOPED_TRACE("cell " + std::to_string(cell));
+    const struct {
+        int cell;
+        bool fromBelow;
+    } cases[] = {{0, true}, {40, false}, {8, true}, {72, false}, {80, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cell " + std::to_string(c.cell));
         GameManager::SetFirstMistakeDone(false);
         board->firstMistakeDone = false;
-        Wrong(cell);
+        Wrong(c.cell);
         ASSERT_TRUE(Pointer());
-        GameObject& cellObject = Find(*boardObject, game::CellName(cell));
-        const engine::Rect target = WorldRect(cellObject);
+        const engine::Rect target = WorldRect(Find(*boardObject, game::CellName(c.cell)));
         const Vec2 tip = pointer.GetComponent<engine::RectTransform>()->worldPosition();
-        EXPECT_NEAR(tip.x, target.center().x, 0.5f);
-        EXPECT_NEAR(tip.y, target.yMax(), 2.0f);
         const engine::Rect bubble = WorldRect(Find(pointer, "Bubble"));
+        EXPECT_NEAR(tip.x, target.center().x, 0.5f);
         EXPECT_GE(bubble.x, 0.0f);
         EXPECT_LE(bubble.xMax(), 1080.0f);
-        EXPECT_GE(bubble.y, target.yMax()) << "the bubble covers no part of the cell";
+        EXPECT_LE(bubble.yMax(), 1920.0f - tutorial->topReserved);
+        if (c.fromBelow) {
+            EXPECT_NEAR(tip.y, target.y, 2.0f);
+            EXPECT_LE(bubble.yMax(), target.y);
+        } else {
+            EXPECT_NEAR(tip.y, target.yMax(), 2.0f);
+            EXPECT_GE(bubble.y, target.yMax());
+        }
         board->EraserClick();
     }
     Tap("ButtonFirstErrorNext");
-    const Vec2 tip = Find(*canvas, "MistakeIndicator").GetComponent<engine::RectTransform>()
-                         ->worldPosition();
+    GameObject& counterPointer = Find(*canvas, "MistakeIndicator");
+    const Vec2 tip = counterPointer.GetComponent<engine::RectTransform>()->worldPosition();
     const engine::Rect counter = WorldRect(*mistakes);
-    EXPECT_NEAR(tip.y, counter.y + tutorial->mistakeOffset.y, 0.5f);
+    EXPECT_NEAR(tip.y, counter.center().y, 0.5f);
     EXPECT_GT(tip.x, counter.x);
     EXPECT_LT(tip.x, counter.center().x);
+    EXPECT_GT(WorldRect(Find(counterPointer, "Bubble")).x, tip.x);
 }
 
 TEST_F(FirstErrorTest, ABadCellIndexIsLoggedAndShowsNothing) {
