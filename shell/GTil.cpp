@@ -33,7 +33,9 @@ void GTil::Init(engine::Behaviour* host) {
 }
 
 engine::Routine GTil::PushInfo(std::string url) {
-    std::shared_ptr<engine::HttpRequest> request = engine::Http::Get(url);
+    engine::HttpOptions quiet = engine::Http::DefaultOptions();
+    quiet.logFailures = false;  // optional: a missing server is one plain line below
+    std::shared_ptr<engine::HttpRequest> request = engine::Http::Get(url, {}, quiet);
     // The routine's frame owns the request; the condition only looks at it (a shared_ptr
     // copied into a co_await temporary is released twice by g++ 12).
     const engine::HttpRequest* pending = request.get();

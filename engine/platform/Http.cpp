@@ -298,12 +298,16 @@ void HttpRequest::Finish(long status, std::string error) {
     status_ = status;
     error_ = std::move(error);
     done_ = true;
-    if (!error_.empty()) LogError("http: GET " + LoggableUrl(url_) + " failed: " + error_);
+    if (!error_.empty() && logFailures_) {
+        LogError("http: GET " + LoggableUrl(url_) + " failed: " + error_);
+    }
 }
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
                                        std::optional<HttpOptions> options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+    const HttpOptions chosen = options.value_or(State().defaults);
+    request->logFailures_ = chosen.logFailures;
     const std::string& target = request->url_;
 
     const std::optional<std::string> scheme = SchemeOf(target);
@@ -327,7 +331,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     }
 
     auto transfer = std::make_unique<detail::HttpTransfer>();
-    transfer->options = options.value_or(State().defaults);
+    transfer->options = chosen;
     transfer->request = request;
 
     // The parsed URL is handed to curl as is, so what was checked is what is fetched.

@@ -16,6 +16,8 @@ struct HttpOptions {
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    // Off for requests whose failure is expected and handled quietly (an optional download).
+    bool logFailures = true;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -59,6 +61,7 @@ class HttpRequest {
     void Finish(long status, std::string error);
 
     std::string url_;
+    bool logFailures_ = true;
     bool done_ = false;
     long status_ = 0;
     std::string error_;
