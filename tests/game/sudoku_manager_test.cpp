@@ -16,28 +16,13 @@
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "kit/PrefsManager.h"
+#include "tests/game/Puzzles.h"
 #include "tests/support/TempDir.h"
 
 using game::GameManager;
 using game::SudokuManager;
-
-namespace {
-
-int Solution(int index) {
-    const int r = index / 9, c = index % 9;
-    return (r * 3 + r / 3 + c) % 9 + 1;
-}
-
-// Every cell a clue except the listed ones.
-game::DataGame Puzzle(std::initializer_list<int> open) {
-    game::DataGame g;
-    for (int i = 0; i < game::kCellCount; ++i)
-        g.blocks.push_back({Solution(i), false, Solution(i), {}});
-    for (int i : open) g.blocks[i] = {0, true, Solution(i), {}};
-    return g;
-}
-
-}  // namespace
+using testing_support::PuzzleOpenAt;
+using testing_support::Solution;
 
 // A board controller and a main menu on a canvas, with levels written to a temporary folder.
 class Sudoku : public ::testing::Test {
@@ -55,8 +40,8 @@ class Sudoku : public ::testing::Test {
         ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
         engine::Resources::SetRoot(dir / "Resources");
         // Level 0: the last cells of row 0 open; level 1: two other cells open.
-        WriteLevel("Easy", 0, Puzzle({0, 1, 2, 10, 20}));
-        WriteLevel("Easy", 1, Puzzle({40, 41}));
+        WriteLevel("Easy", 0, PuzzleOpenAt({0, 1, 2, 10, 20}));
+        WriteLevel("Easy", 1, PuzzleOpenAt({40, 41}));
         Start();
     }
 
@@ -180,7 +165,7 @@ TEST_F(Sudoku, AWinThatDiffersFromTheSolutionCountsOnceAndStoresTheBestTime) {
     // Every 1 and 2 among the clues swapped: filling the open cells with swapped digits too
     // completes a board without repeats that differs from their stored solutions.
     auto swapped = [](int n) { return n == 1 ? 2 : (n == 2 ? 1 : n); };
-    game::DataGame g = Puzzle({0, 1, 28});  // solutions 1, 2 and 3
+    game::DataGame g = PuzzleOpenAt({0, 1, 28});  // solutions 1, 2 and 3
     for (auto& b : g.blocks) {
         if (!b.canEdit) b.num = b.andNum = swapped(b.andNum);
     }

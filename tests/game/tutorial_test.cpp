@@ -18,6 +18,7 @@
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Tutorials.h"
+#include "tests/game/Puzzles.h"
 #include "tests/support/TempDir.h"
 
 using engine::GameObject;
@@ -25,24 +26,8 @@ using engine::Vec2;
 using game::FirstErrorTutorial;
 using game::GameManager;
 using game::TutorialScreen;
-
-namespace {
-
-int Solution(int index) {
-    const int r = index / 9, c = index % 9;
-    return (r * 3 + r / 3 + c) % 9 + 1;
-}
-
-// Every cell a clue except the listed ones.
-game::DataGame Puzzle(std::initializer_list<int> open) {
-    game::DataGame g;
-    for (int i = 0; i < game::kCellCount; ++i)
-        g.blocks.push_back({Solution(i), false, Solution(i), {}});
-    for (int i : open) g.blocks[i] = {0, true, Solution(i), {}};
-    return g;
-}
-
-}  // namespace
+using testing_support::PuzzleOpenAt;
+using testing_support::Solution;
 
 // Stored data in a temporary folder, a 1080 × 1920 screen (canvas units are pixels) and
 // taps through the real input pump. Start() makes a fresh "app run" over the same data.
@@ -263,7 +248,7 @@ class FirstErrorTest : public TutorialFixture {
         engine::Resources::SetRoot(dir / "Resources");
         std::filesystem::create_directories(dir / "Resources" / "Easy");
         std::ofstream(dir / "Resources" / "Easy" / "Level_0.json")
-            << engine::json::ToText(Puzzle({0, 8, 40, 72, 80}));
+            << engine::json::ToText(PuzzleOpenAt({0, 8, 40, 72, 80}));
         Start();
     }
     void TearDown() override {
