@@ -229,9 +229,6 @@ struct Builder {
             Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
         ui::Stretch(mistakes.gameObject());
         board->mistakesCount = engine::MakeRef(&mistakes);
-        engine::Label& pencil =
-            Text(bar, "LabelPencilHint", "", 40, Role::Muted, TextAnchor::MiddleRight);
-        ui::Stretch(pencil.gameObject());
     }
 
     void BoardGrid(GameObject& canvas) {
