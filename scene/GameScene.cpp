@@ -283,28 +283,28 @@ struct Builder {
         GameObject& row = ui::CreateChild(canvas, "ButtonRow");
         ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)},
                   {kBoardWidth, 190});
-        struct Spec {
+        struct Tool {
             const char* name;
             const char* caption;
             engine::IconKind icon;
         };
-        const Spec specs[] = {{"ButtonUndo", "Undo", engine::IconKind::Undo},
+        const Tool tools[] = {{"ButtonUndo", "Undo", engine::IconKind::Undo},
                               {"ButtonEraser", "Erase", engine::IconKind::Eraser},
                               {"ButtonPencil", "Notes", engine::IconKind::Pencil},
                               {"ButtonHint", "Hint", engine::IconKind::Bulb}};
         for (int i = 0; i < 4; ++i) {
             const float x = (i + 0.5f) / 4.0f;
-            GameObject& object = ui::CreateChild(row, specs[i].name);
+            GameObject& object = ui::CreateChild(row, tools[i].name);
             ui::Place(object, {x, 0.5f}, {x, 0.5f}, {0.5f, 0.5f}, {}, {220, 190});
             ui::AddImage(object, engine::colors::kClear);
             engine::Button& button = object.AddComponent<engine::Button>();
             GameObject& iconObject = ui::CreateChild(object, "Icon");
             ui::Place(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {100, 100});
             engine::Image& icon = Fill(iconObject, Role::Ink);
-            icon.SetIcon(specs[i].icon);
+            icon.SetIcon(tools[i].icon);
             icon.SetRaycastTarget(false);
             button.SetTargetGraphic(&icon);
-            engine::Label& caption = Text(object, "Caption", specs[i].caption, 38, Role::Muted);
+            engine::Label& caption = Text(object, "Caption", tools[i].caption, 38, Role::Muted);
             ui::Place(caption.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 56});
             if (i == 0)
                 OnClick(button, [] {
