@@ -40,7 +40,7 @@ struct ScriptCommand {
 // Parses the whole script first, so a bad line fails before anything runs.
 engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
 
-// What the script needs from the screen. The window-less build has none of it.
+// What the script needs from the screen: UiScriptScreen drives the real UI.
 class ScriptScreen {
   public:
     virtual ~ScriptScreen() = default;
@@ -52,21 +52,6 @@ class ScriptScreen {
     virtual engine::Status Key(const std::string& key) = 0;
     virtual engine::Status Screenshot(const std::filesystem::path& file) = 0;
     virtual engine::Result<std::string> TextOf(const std::string& name) = 0;
-};
-
-// Answers every screen command with an error: there is nothing to show yet.
-class NoScreen final : public ScriptScreen {
-  public:
-    engine::Status PointerDown(double, double) override { return Missing(); }
-    engine::Status PointerMove(double, double) override { return Missing(); }
-    engine::Status PointerUp() override { return Missing(); }
-    engine::Status TapObject(const std::string&) override { return Missing(); }
-    engine::Status Key(const std::string&) override { return Missing(); }
-    engine::Status Screenshot(const std::filesystem::path&) override { return Missing(); }
-    engine::Result<std::string> TextOf(const std::string&) override { return Missing(); }
-
-  private:
-    static engine::Error Missing() { return {"this build has no screen to drive"}; }
 };
 
 // Runs the commands on the simulated clock; the first failure stops the run and is returned
