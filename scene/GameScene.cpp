@@ -11,6 +11,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/UiBuild.h"
+#include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
@@ -135,6 +136,7 @@ struct Builder {
     game::MainMenu* menu = nullptr;
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
+    game::GameFlow* flow = nullptr;
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -242,6 +244,7 @@ struct Builder {
         engine::RectTransform& rt = ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
                                               {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
         Fill(object, Role::Lines);
+        flow = &object.AddComponent<game::GameFlow>();
         board = &object.AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
         GameObject& boxesObject = ui::CreateChild(object, "Boxes");
@@ -693,6 +696,32 @@ struct Builder {
         GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
         shell::CreateToast(toastCanvas);
         shell::CreateScreenFader(world);
+        Covers(overlay);
+    }
+
+    // What keeps the player from the board while it is up: entries wait and the clock stands.
+    void Covers(GameObject& overlay) {
+        auto shown = [](GameObject* object) {
+            return [ref = object != nullptr ? object->ref() : engine::Ref<GameObject>{}] {
+                const GameObject* o = ref.get();
+                return o != nullptr && o->activeInHierarchy();
+            };
+        };
+        flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
+        flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
+        flow->AddCover("walkthrough", [] {
+            const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
+            return tutorial != nullptr && tutorial->isOpen();
+        });
+        flow->AddCover("first-mistake tips", [] {
+            const game::FirstErrorTutorial* tips = game::FirstErrorTutorial::intance;
+            return tips != nullptr && tips->currentStep >= 0 &&
+                   tips->currentStep < game::FirstErrorTutorial::kLastStep;
+        });
+        flow->AddCover("dialog", [] {
+            const shell::DialogController* dialogs = shell::DialogController::instance();
+            return dialogs != nullptr && dialogs->IsDialogShowing();
+        });
     }
 };
 

@@ -30,7 +30,15 @@ void Dialog::Start() {
 }
 
 void Dialog::Update() {
-    if (enableEscape && engine::Input::backPressed()) Close();
+    // A shown dialog takes the back press, whether or not it closes on it, so the press never
+    // also counts towards quitting.
+    using engine::Input;
+    using engine::KeyCode;
+    // Read past UseBack: dialogs shown over each other all close on one press.
+    if (!isShowing_ || !(Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)))
+        return;
+    Input::UseBack();
+    if (enableEscape) Close();
 }
 
 void Dialog::Show() {

@@ -19,6 +19,7 @@ struct InputState {
     std::array<bool, kKeyCount> up{};
     std::vector<PointerEvent> pointers;
     Vec2 pointerPosition;
+    bool backUsed = false;
 };
 
 InputState& State() {
@@ -26,7 +27,9 @@ InputState& State() {
     return state;
 }
 
-std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+std::size_t Index(KeyCode key) {
+    return static_cast<std::size_t>(key);
+}
 
 }  // namespace
 
@@ -48,6 +51,7 @@ void Input::BeginFrame() {
     std::lock_guard lock(s.mutex);
     s.down.fill(false);
     s.up.fill(false);
+    s.backUsed = false;
     for (auto [key, isDown] : s.queuedKeys) {
         const std::size_t i = Index(key);
         // A press and release within one frame still reads as a press this frame; the
@@ -73,13 +77,33 @@ void Input::Reset() {
     s.up.fill(false);
     s.pointers.clear();
     s.pointerPosition = {};
+    s.backUsed = false;
 }
 
-bool Input::GetKey(KeyCode key) { return State().held[Index(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return State().down[Index(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return State().up[Index(key)]; }
-const std::vector<PointerEvent>& Input::pointerEvents() { return State().pointers; }
-Vec2 Input::pointerPosition() { return State().pointerPosition; }
+bool Input::backPressed() {
+    InputState& s = State();
+    return !s.backUsed && (s.down[Index(KeyCode::Escape)] || s.down[Index(KeyCode::Back)]);
+}
+
+void Input::UseBack() {
+    State().backUsed = true;
+}
+
+bool Input::GetKey(KeyCode key) {
+    return State().held[Index(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return State().down[Index(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return State().up[Index(key)];
+}
+const std::vector<PointerEvent>& Input::pointerEvents() {
+    return State().pointers;
+}
+Vec2 Input::pointerPosition() {
+    return State().pointerPosition;
+}
 
 KeyCode Input::KeyFromName(const std::string& name) {
     struct Named {
@@ -87,11 +111,19 @@ KeyCode Input::KeyFromName(const std::string& name) {
         KeyCode key;
     };
     static const Named kNamed[] = {
-        {"escape", KeyCode::Escape},       {"back", KeyCode::Back},   {"space", KeyCode::Space},
-        {"enter", KeyCode::Enter},         {"backspace", KeyCode::Backspace},
-        {"delete", KeyCode::Delete},       {"tab", KeyCode::Tab},     {"up", KeyCode::Up},
-        {"down", KeyCode::Down},           {"left", KeyCode::Left},   {"right", KeyCode::Right},
-        {"ctrl", KeyCode::LeftControl},    {"shift", KeyCode::LeftShift},
+        {"escape", KeyCode::Escape},
+        {"back", KeyCode::Back},
+        {"space", KeyCode::Space},
+        {"enter", KeyCode::Enter},
+        {"backspace", KeyCode::Backspace},
+        {"delete", KeyCode::Delete},
+        {"tab", KeyCode::Tab},
+        {"up", KeyCode::Up},
+        {"down", KeyCode::Down},
+        {"left", KeyCode::Left},
+        {"right", KeyCode::Right},
+        {"ctrl", KeyCode::LeftControl},
+        {"shift", KeyCode::LeftShift},
     };
     for (const Named& n : kNamed) {
         if (name == n.name) return n.key;

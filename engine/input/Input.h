@@ -10,18 +10,65 @@ namespace engine {
 
 // Keys the game reads. The back key is Escape on the desktop and the back button on phones.
 enum class KeyCode {
-    None, Escape, Back, Space, Enter, Backspace, Delete, Tab,
-    Up, Down, Left, Right,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    LeftControl, RightControl, LeftShift, RightShift,
+    None,
+    Escape,
+    Back,
+    Space,
+    Enter,
+    Backspace,
+    Delete,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    LeftControl,
+    RightControl,
+    LeftShift,
+    RightShift,
 };
 
 // A pointer (mouse or one finger) in screen pixels, origin top-left.
 struct PointerEvent {
     enum class Type { Down, Move, Up };
     Type type = Type::Down;
-    Vec2 position;   // pixels, top-left origin
+    Vec2 position;  // pixels, top-left origin
     int pointerId = 0;
 };
 
@@ -29,7 +76,7 @@ struct PointerEvent {
 // Engine::Step hands them over at the start of a frame, after which behaviours read the key
 // states of that frame and the UI has dispatched the pointer events.
 class Input {
-public:
+  public:
     // --- platform side -------------------------------------------------------------------
     static void QueueKey(KeyCode key, bool down);
     static void QueuePointer(PointerEvent event);
@@ -41,7 +88,11 @@ public:
     static bool GetKey(KeyCode key);      // held
     static bool GetKeyDown(KeyCode key);  // went down this frame
     static bool GetKeyUp(KeyCode key);    // went up this frame
-    static bool backPressed() { return GetKeyDown(KeyCode::Escape) || GetKeyDown(KeyCode::Back); }
+    // The back key went down this frame and nothing has taken it yet.
+    static bool backPressed();
+    // Takes this frame's back press: later readers of backPressed() see none, so the press
+    // that closes a dialog or a panel does nothing else.
+    static void UseBack();
     // This frame's pointer events, in the order they happened.
     static const std::vector<PointerEvent>& pointerEvents();
     static Vec2 pointerPosition();

@@ -8,6 +8,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiBuild.h"
+#include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/ThemeManager.h"
@@ -95,7 +96,8 @@ void Block::UpdateUI() {
     if (owner_ == nullptr) return;
     const Theme& theme = ThemeManager::Current();
     engine::Image* cover = upperBg.get();
-    if (GameManager::IsGamePause()) {
+    const GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow != nullptr && gameFlow->CellsHidden()) {
         if (cover != nullptr) {
             cover->SetEnabled(true);
             // A running flash (the new-board sweep runs while paused) ends on this colour.

@@ -144,6 +144,41 @@ std::optional<int> Board::Undo() {
     return step.blockStates.front().index;
 }
 
+bool Board::IsEditable(int index) const {
+    return index >= 0 && index < kCellCount && cells_[index].canEdit;
+}
+
+bool Board::ToggleNote(int index, int digit) {
+    if (!IsEditable(index) || digit < 1 || digit > 9) return false;
+    AddState(index);
+    Cell& cell = cells_[index];
+    cell.num = 0;
+    cell.hintNum[digit - 1] = !cell.hintNum[digit - 1];
+    return true;
+}
+
+bool Board::EnterDigit(int index, int digit, bool removeNotes) {
+    if (!IsEditable(index) || digit < 1 || digit > 9 || cells_[index].num == digit) return false;
+    State& step = AddState(index);
+    cells_[index].num = digit;
+    cells_[index].hintNum = {};
+    if (removeNotes) RemoveNoteFromPeers(index, digit, step);
+    return true;
+}
+
+bool Board::Erase(int index) {
+    if (!IsEditable(index)) return false;
+    AddState(index);
+    cells_[index].num = 0;
+    cells_[index].hintNum = {};
+    return true;
+}
+
+bool Board::RevealSolution(int index, bool removeNotes) {
+    if (!IsEditable(index)) return false;
+    return EnterDigit(index, cells_[index].andNum, removeNotes);
+}
+
 std::vector<std::string> SplitMoves(const std::string& text) {
     std::vector<std::string> ids;
     if (text.empty()) return ids;

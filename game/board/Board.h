@@ -97,6 +97,22 @@ class Board {
     // Restores the top step's cells and returns the cell it began with; nothing when empty.
     std::optional<int> Undo();
 
+    // The moves a player makes on one cell. Each records one undo step holding every cell it
+    // is about to touch, then changes them, and answers whether it did anything: a clue, an
+    // index off the board or a digit outside 1-9 changes nothing and records nothing.
+    //
+    // Toggles note `digit`; a filled cell is emptied first.
+    bool ToggleNote(int index, int digit);
+    // Writes `digit` and clears the cell's notes, then with `removeNotes` the digit's notes
+    // of the row, column and box peers, into the same step. The digit already there: nothing.
+    bool EnterDigit(int index, int digit, bool removeNotes);
+    // Empties the cell (an empty one too: the step then only selects it again on undo).
+    bool Erase(int index);
+    // Writes the cell's solution as EnterDigit does; nothing when it is already there.
+    bool RevealSolution(int index, bool removeNotes);
+    // An editable cell on the board.
+    bool IsEditable(int index) const;
+
   private:
     std::array<Cell, kCellCount> cells_{};
     std::vector<State> stateList_;

@@ -256,7 +256,8 @@ void GameManager::Start() {
     if (!audioSource) engine::LogError("GameManager: no AudioSource on '" + name() + "'");
 }
 
-void GameManager::Update() {
+// After every Update, so a dialog or panel that took the press keeps it from arming the quit.
+void GameManager::LateUpdate() {
     if (engine::Input::backPressed()) OnBackPressed();
 }
 

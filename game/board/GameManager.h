@@ -117,7 +117,7 @@ class GameManager : public engine::Behaviour {
   protected:
     void Awake() override;
     void Start() override;
-    void Update() override;
+    void LateUpdate() override;
 
   private:
     void FetchAudioSource();

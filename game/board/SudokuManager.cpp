@@ -12,10 +12,10 @@
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
+#include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
-#include "game/screens/MainMenu.h"
+#include "game/board/Scoring.h"
 #include "game/screens/ThemeManager.h"
-#include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
 #include "kit/PrefsManager.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -44,10 +44,6 @@ const char* LevelPrefix(GameManager::GameModeType mode) {
     return "Easy/Level_";
 }
 
-MainMenu* Menu() {
-    return MainMenu::intance;
-}
-
 }  // namespace
 
 // ---- lifecycle ---------------------------------------------------------------------------
@@ -71,7 +67,7 @@ engine::Routine SudokuManager::StartUp() {
     co_await engine::WaitSeconds{0.1};
     firstMistakeDone = GameManager::FirstMistakeDone();
     if (GameManager::LastLoaded() == -1 || GameManager::HasToLoadNew() == 1) {
-        if (MainMenu* menu = Menu()) menu->OpenNewMenu(false);
+        onChooseDifficulty.Raise();
     } else {
         LoadLastSave();
     }
@@ -134,7 +130,7 @@ void SudokuManager::LoadNewGame() {
     GameManager::SetHasToLoadNew(0);
     if (GameManager::Hints() == 0) GameManager::SetHints(1);
     LoadGame(mode, level);
-    if (!GameManager::TutorialDone()) TutorialScreen::OpenTutorial();
+    if (!GameManager::TutorialDone()) onWalkthroughWanted.Raise();
     GlobalStats::SetGamesThisDay(GlobalStats::GamesThisDay() + 1);
     GlobalStats::SetIsGameCompleted(false);
     ads::AdNetworksManager::Current()->ShowInterstitial("");
@@ -166,10 +162,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     GameManager::SetIsGamePause(false);
     GameManager::SetMistakes(0);
     _ResetMovesCache();
-    if (MainMenu* menu = Menu()) {
-        menu->UpdateModeUI();
-        menu->UpdateTimeUI();
-    }
+    onHeaderChanged.Raise();
     engine::Log(GameManager::GameModeName(GameManager::GameMode()) + " Level  " +
                 std::to_string(level));
     // A missing or broken document: the next levels of the difficulty, each tried once.
@@ -186,6 +179,11 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
 }
 
 void SudokuManager::LoadGame(const DataGame& game, int index) {
+    // A game continued paused shows the pause dialog and gets no sweep.
+    const bool paused = GameManager::IsGamePause();
+    GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow != nullptr) gameFlow->BeginGame(!paused, paused);  // ends the last game's routines
+    HideWinDialog();
     board_.Apply(game);
     UpdateUI();
     UpdateAllBlockUI();
@@ -193,12 +191,23 @@ void SudokuManager::LoadGame(const DataGame& game, int index) {
     GameManager::SetLastLoaded(index);
     board_.ClearUndo();
     UpdateAllBlockUI();
-    if (!GameManager::IsGamePause()) StartRoutine(PlayNewGameAnimation());
+    if (!paused && gameFlow != nullptr) gameFlow->RunForGame(PlayNewGameAnimation());
+}
+
+void SudokuManager::HideWinDialog() {
+    engine::CanvasGroup* dialog = gameCompletedDailog.get();
+    if (dialog == nullptr) return;
+    engine::Tween::Cancel(*dialog);
+    dialog->SetAlpha(0.0f);
+    dialog->SetBlocksRaycasts(false);
+    dialog->SetInteractable(false);
 }
 
 void SudokuManager::RestartGame() {
     engine::Log("RestartGame");
     _ResetMovesCache();
+    // The puzzle is played afresh, so winning it again counts again.
+    GlobalStats::SetIsGameCompleted(false);
     ads::AdNetworksManager::Current()->ShowInterstitial("");
     LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
 }
@@ -214,13 +223,11 @@ void SudokuManager::LoadLastSave() {
                          "); it is kept under '" + kDamagedSaveKey + "'");
         engine::Prefs::SetString(kDamagedSaveKey, text);
         GameManager::SetLastLoaded(-1);
-        if (MainMenu* menu = Menu()) menu->OpenNewMenu(false);
+        onChooseDifficulty.Raise();
         return;
     }
-    if (GameManager::IsGamePause()) {
-        if (MainMenu* menu = Menu()) menu->PauseGame();
-    }
     LoadGame(*saved, GameManager::LastLoaded());
+    if (GameManager::IsGamePause()) ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
 
 Block* SudokuManager::CurrentSelected() {
@@ -230,7 +237,13 @@ Block* SudokuManager::CurrentSelected() {
 
 // ---- player actions ------------------------------------------------------------------------
 
+bool SudokuManager::TakesEntry() const {
+    const GameFlow* gameFlow = GameFlow::Current();
+    return gameFlow != nullptr && gameFlow->AcceptsEntry();
+}
+
 void SudokuManager::OnBlockClick(Block& block) {
+    if (!TakesEntry()) return;
     board_.Select(block.index);
     UpdateAllBlockUI();
 }
@@ -240,6 +253,7 @@ void SudokuManager::DeSelectAll() {
 }
 
 void SudokuManager::MoveSelection(int dRow, int dColumn) {
+    if (!TakesEntry()) return;
     const std::optional<int> selected = board_.Selected();
     const int from = selected.value_or(40);
     const int row = selected ? std::clamp(RowOf(from) + dRow, 0, 8) : RowOf(from);
@@ -249,6 +263,7 @@ void SudokuManager::MoveSelection(int dRow, int dColumn) {
 }
 
 void SudokuManager::PencilClick() {
+    if (!TakesEntry()) return;
     PencilOn = !PencilOn;
     UpdateUI();
     UpdateAllBlockUI();
@@ -256,22 +271,15 @@ void SudokuManager::PencilClick() {
 }
 
 void SudokuManager::SetNumber(int i) {
-    if (i < 1 || i > 9) return;
+    if (!TakesEntry() || i < 1 || i > 9) return;
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.cell(*selected).canEdit) return;
-    Cell& cell = board_.cell(*selected);
+    if (!selected || !board_.IsEditable(*selected)) return;
     if (PencilOn) {
         GameManager::PlaySound(editNoteClip);
-        board_.AddState(*selected);
-        cell.num = 0;
-        cell.hintNum[i - 1] = !cell.hintNum[i - 1];
-    } else if (i != cell.num) {
+        (void)board_.ToggleNote(*selected, i);  // editable and 1-9: always a change
+    } else if (board_.EnterDigit(*selected, i, GameManager::AutoRemoveNotes())) {
         GameManager::PlaySound(editValueClip);
-        State& step = board_.AddState(*selected);  // judging below pushes no step
-        cell.num = i;
-        cell.hintNum = {};
         CheckForNumer();
-        if (GameManager::AutoRemoveNotes()) board_.RemoveNoteFromPeers(*selected, i, step);
         CheckForAnimations();
     }
     SaveSudoku();
@@ -279,16 +287,15 @@ void SudokuManager::SetNumber(int i) {
 }
 
 void SudokuManager::EraserClick() {
+    if (!TakesEntry()) return;
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.cell(*selected).canEdit) return;
-    board_.AddState(*selected);
-    board_.cell(*selected).num = 0;
-    board_.cell(*selected).hintNum = {};
+    if (!selected || !board_.Erase(*selected)) return;
     UpdateAllBlockUI();
     SaveSudoku();
 }
 
 void SudokuManager::OnUndoAction() {
+    if (!TakesEntry()) return;
     const std::optional<int> first = board_.Undo();
     if (!first) return;
     board_.Select(*first);
@@ -297,20 +304,18 @@ void SudokuManager::OnUndoAction() {
 }
 
 void SudokuManager::GetHint() {
+    if (!TakesEntry()) return;
     if (GameManager::Hints() == 0) {
         if (shell::RewardedVideoButton* button = rewardedVideoButton.get()) button->OnClick();
         return;
     }
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.cell(*selected).canEdit) return;
-    Cell& cell = board_.cell(*selected);
+    if (!selected || !board_.IsEditable(*selected)) return;
+    const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
     GameManager::SetHints(GameManager::Hints() - 1);
     UpdateUI();
-    State& step = board_.AddState(*selected);
-    cell.num = cell.andNum;
-    cell.hintNum = {};
-    if (GameManager::AutoRemoveNotes()) board_.RemoveNoteFromPeers(*selected, cell.andNum, step);
+    (void)board_.RevealSolution(*selected, GameManager::AutoRemoveNotes());  // checked above
     CheckForAnimations();
     SaveSudoku();
     UpdateAllBlockUI();
@@ -374,12 +379,13 @@ void SudokuManager::CheckForNumer() {
     if (cell.num == cell.andNum) return;
     GameManager::SetMistakes(GameManager::Mistakes() + 1);
     if (!firstMistakeDone) {
-        FirstErrorTutorial::SetWrongNumberIndicator(*selected);
+        onFirstMistake.Raise(*selected);
         firstMistakeDone = true;
     }
     UpdateUI();
+    // The lose screen follows the phase; a loss the phase refuses changes nothing.
     if (GameManager::Mistakes() > 2) {
-        if (MainMenu* menu = Menu()) menu->OpenLosePopup();
+        if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->Lose();
     }
 }
 
@@ -423,37 +429,24 @@ void SudokuManager::CheckForAnimations() {
     bool r = false, b = false, c = false;
     if (IsLineCompleted()) {
         r = IsScoredBlock(peers.row);
-        StartRoutine(PlayListAnimation(peers.row));
+        RunForGame(PlayListAnimation(peers.row));
     }
     if (IsBoxCompleted()) {
         b = IsScoredBlock(peers.box);
-        StartRoutine(PlayListAnimation(peers.box));
+        RunForGame(PlayListAnimation(peers.box));
     }
     if (IsColumCompleted()) {
         c = IsScoredBlock(peers.col);
-        StartRoutine(PlayListAnimation(peers.col));
+        RunForGame(PlayListAnimation(peers.col));
     }
     if (IsReportingAmount()) {
-        int amount = 0;
-        const char* line = nullptr;
-        if (b && !r && !c) {
-            amount = 3, line = "###AMOUNT: 3 = box (NO row, NO column)";
-        } else if (b && r && c) {
-            amount = 6, line = "###AMOUNT: 6 = box + (row AND column)";
-        } else if (b) {
-            amount = 5, line = "###AMOUNT: 5 = box + (row OR column)";
-        } else if (r && c) {
-            amount = 2, line = "###AMOUNT: 2 = NO box, row AND column";
-        } else if (r || c) {
-            amount = 1, line = "###AMOUNT: 1 = NO box, row OR column";
-        }
-        if (line != nullptr) {
-            engine::Log(line);
-            services::NetworkStatsSender::SubmitAmount(amount, true);
+        if (const std::optional<UnitAmount> amount = AmountFor(r, b, c)) {
+            engine::Log(amount->line);
+            services::NetworkStatsSender::SubmitAmount(amount->amount, true);
         }
         return;
     }
-    const int scored = int(r) + int(b) + int(c);
+    const int scored = UnitCount(r, b, c);
     if (scored > 0 && IsSubmitScoreInMidgame())
         services::NetworkStatsSender::SubmitScore(scored, true);
 }
@@ -484,17 +477,21 @@ engine::Routine SudokuManager::PlayListAnimation(PeerList list) {
     }
 }
 
+// Covers the new board while it runs: the flow keeps entries and the clock off until it ends,
+// and a pause during it holds.
 engine::Routine SudokuManager::PlayNewGameAnimation() {
-    GameManager::SetIsGamePause(true);
     for (int row = 0; row < 9; ++row) {
         for (int column = 0; column < 9; ++column) BlockAnimUpperBg(row * 9 + column);
         co_await engine::WaitSeconds{kFlashStep};
     }
-    GameManager::SetIsGamePause(false);
+    if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->EndSweep();
+}
+
+void SudokuManager::RunForGame(engine::Routine routine) {
+    if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->RunForGame(std::move(routine));
 }
 
 engine::Routine SudokuManager::ShowGameOverPopup() {
-    GameManager::SetIsGamePause(true);
     const int centre = CurrentSelectedIndex();
     const int cRow = RowOf(centre), cCol = ColumnOf(centre);
     board_.DeSelectAll();
@@ -513,13 +510,6 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
         }
         co_await engine::WaitSeconds{kFlashStep};
     }
-    if (GameManager::GameTime() <= GameManager::HighScoreTime()) {
-        GameManager::SetHighScoreTime(GameManager::GameTime());
-        if (IsReportingAmount()) {
-            engine::Log("###AMOUNT: 4 = On game complete with new record completion time");
-            services::NetworkStatsSender::SubmitAmount(4, true);
-        }
-    }
     co_await engine::WaitSeconds{0.7};
     if (engine::CanvasGroup* dialog = gameCompletedDailog.get()) {
         engine::Tween::Fade(*dialog,
@@ -531,7 +521,7 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
     }
     if (engine::Animator* animator = gameCompletedAnimator.get()) animator->Play("GameOver");
     GameManager::PlaySound(gameWinClip);
-    if (MainMenu* menu = Menu()) menu->SetScreen(ScreenType::WINSCREEN);
+    onWinShown.Raise();
     if (engine::Label* l = timeLbl.get())
         l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
     if (engine::Label* l = bestTimeLbl.get())
@@ -561,32 +551,30 @@ void SudokuManager::AfterCompletion() {
         }
         return;
     }
+    // One win per game: the flow takes it only from play (or a board continued complete).
+    GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow == nullptr || !gameFlow->Win()) return;
     if (!GlobalStats::IsGameCompleted()) {
-        GlobalStats::SetGamesCompleted(GlobalStats::GamesCompleted() + 1);
-        switch (GameManager::GameMode()) {
-            case GameManager::Easy:
-                GlobalStats::SetEasyGamesCompleted(GlobalStats::EasyGamesCompleted() + 1);
-                break;
-            case GameManager::Medium:
-                GlobalStats::SetMediumGamesCompleted(GlobalStats::MediumGamesCompleted() + 1);
-                break;
-            case GameManager::Hard:
-                GlobalStats::SetHardGamesCompleted(GlobalStats::HardGamesCompleted() + 1);
-                break;
-            case GameManager::Expert:
-                GlobalStats::SetExpertGamesCompleted(GlobalStats::ExpertGamesCompleted() + 1);
-                break;
-        }
+        const int score = CountWonGame(GameManager::GameMode());
         engine::Log("Completed " + std::to_string(GlobalStats::GamesCompleted()) + " games");
         if (!IsSubmitScoreInMidgame() && !IsReportingAmount()) {
-            services::NetworkStatsSender::SubmitScore(
-                GlobalStats::EasyGamesCompleted() + 2 * GlobalStats::MediumGamesCompleted() +
-                    3 * GlobalStats::HardGamesCompleted() + 4 * GlobalStats::ExpertGamesCompleted(),
-                true);
+            services::NetworkStatsSender::SubmitScore(score, true);
         }
         GlobalStats::SetIsGameCompleted(true);
     }
-    StartRoutine(ShowGameOverPopup());
+    RecordBestTime();
+    gameFlow->RunForGame(ShowGameOverPopup());
+}
+
+// At the win itself, for the difficulty won: the sequence that shows it may be cut short by a
+// new game, which must not take the record with it.
+void SudokuManager::RecordBestTime() {
+    if (!IsNewBestTime(GameManager::GameTime(), GameManager::HighScoreTime())) return;
+    GameManager::SetHighScoreTime(GameManager::GameTime());
+    if (IsReportingAmount()) {
+        engine::Log(kBestTimeAmount.line);
+        services::NetworkStatsSender::SubmitAmount(kBestTimeAmount.amount, true);
+    }
 }
 
 void SudokuManager::UpdateUI() {
@@ -601,7 +589,7 @@ void SudokuManager::UpdateUI() {
     }
     if (engine::Label* label = timeLbl.get())
         label->SetText(GameManager::GetTimeString(GameManager::GameTime()));
-    if (MainMenu* menu = Menu()) menu->UpdateTimeUI();
+    onHeaderChanged.Raise();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/CanvasGroup.h"
@@ -118,6 +119,22 @@ class SudokuManager : public engine::Behaviour {
     bool IsReportingAmount();
     bool IsSubmitScoreInMidgame();
 
+    // The board takes a tap, slide, key or tool only while its game is played and nothing
+    // covers it (GameFlow); every player action above checks this first.
+    bool TakesEntry() const;
+
+    // --- what the screens follow (the board knows no screen) -------------------------------
+    // Start-up with no game to continue: a difficulty must be chosen (the locked menu).
+    engine::Event<> onChooseDifficulty;
+    // A new game of a player who has not finished the walkthrough.
+    engine::Event<> onWalkthroughWanted;
+    // The first wrong digit of this run, at this cell.
+    engine::Event<int> onFirstMistake;
+    // The header's difficulty or clock may have changed.
+    engine::Event<> onHeaderChanged;
+    // The win sequence has shown its dialog.
+    engine::Event<> onWinShown;
+
   protected:
     void Awake() override;
     void Start() override;
@@ -132,6 +149,10 @@ class SudokuManager : public engine::Behaviour {
     int LevelCount(GameManager::GameModeType mode) const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
     void AfterCompletion();
+    void RecordBestTime();
+    void HideWinDialog();
+    // Starts a routine of the current game (it ends with the game).
+    void RunForGame(engine::Routine routine);
 
     Board board_;
     std::vector<Block*> blocks_;

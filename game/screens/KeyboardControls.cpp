@@ -47,7 +47,7 @@ bool BoardUncovered(SudokuManager& board) {
 
 void KeyboardControls::Update() {
     SudokuManager* board = SudokuManager::intance;
-    if (board == nullptr || GameManager::IsGamePause() || !AnyBoardKeyDown()) return;
+    if (board == nullptr || !board->TakesEntry() || !AnyBoardKeyDown()) return;
     if (!BoardUncovered(*board)) return;
     const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
     if (Input::GetKeyDown(KeyCode::Up)) board->MoveSelection(-1, 0);

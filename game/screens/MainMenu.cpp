@@ -2,9 +2,13 @@
 
 #include "ads/AdNetworksManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
+#include "game/board/GameFlow.h"
 #include "game/board/SudokuManager.h"
+#include "game/screens/FirstErrorTutorial.h"
+#include "game/screens/TutorialScreen.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 
 namespace game {
@@ -25,6 +29,7 @@ void Wire(const engine::Ref<engine::Toggle>& ref, bool (*read)(), void (*write)(
 }
 
 void FadeGroup(engine::CanvasGroup& group, float alpha) {
+    engine::Tween::Cancel(group);  // a fade the other way must not finish after this one
     engine::Tween::Fade(
         group,
         engine::MakeProperty(group, &engine::CanvasGroup::alpha, &engine::CanvasGroup::SetAlpha),
@@ -47,6 +52,7 @@ void MainMenu::Start() {
     Wire(identicalNumToggle, &GameManager::HighlightIdenticalNumbers,
          &GameManager::SetHighlightIdenticalNumbers);
     Wire(autoToggle, &GameManager::AutoRemoveNotes, &GameManager::SetAutoRemoveNotes);
+    Follow();
     StartRoutine(GameClock());
     UpdateModeUI();
     engine::Ref<MainMenu> self = engine::MakeRef(this);
@@ -55,12 +61,63 @@ void MainMenu::Start() {
     });
 }
 
-// Whole seconds of unpaused play, on real time so a paused engine clock does not stop it.
+// Whole seconds of play, on real time so a paused engine clock does not stop it. A second
+// counts only while the game is played with nothing over the board.
 engine::Routine MainMenu::GameClock() {
     for (;;) {
-        if (GameManager::TickClock()) UpdateTimeUI();
+        const GameFlow* gameFlow = GameFlow::Current();
+        if (gameFlow != nullptr && gameFlow->ClockRuns() && GameManager::TickClock()) {
+            UpdateTimeUI();
+        }
         co_await engine::WaitRealSeconds{1.0};
     }
+}
+
+// The screens follow the flow and the board; neither knows the menu.
+void MainMenu::Follow() {
+    engine::Ref<MainMenu> self = engine::MakeRef(this);
+    if (GameFlow* gameFlow = GameFlow::Current()) {
+        gameFlow->onPhaseChanged.Add([self](GamePhase from, GamePhase to) {
+            if (MainMenu* menu = self.get()) menu->OnPhaseChanged(from, to);
+        });
+    }
+    SudokuManager* board = SudokuManager::intance;
+    if (board == nullptr) return;
+    board->onChooseDifficulty.Add([self] {
+        if (MainMenu* menu = self.get()) menu->OpenNewMenu(false);
+    });
+    board->onWalkthroughWanted.Add([] { TutorialScreen::OpenTutorial(); });
+    board->onFirstMistake.Add([](int cell) { FirstErrorTutorial::SetWrongNumberIndicator(cell); });
+    board->onHeaderChanged.Add([self] {
+        if (MainMenu* menu = self.get()) {
+            menu->UpdateModeUI();
+            menu->UpdateTimeUI();
+        }
+    });
+    board->onWinShown.Add([self] {
+        if (MainMenu* menu = self.get()) menu->SetScreen(ScreenType::WINSCREEN);
+    });
+}
+
+void MainMenu::OnPhaseChanged(GamePhase from, GamePhase to) {
+    const bool paused = to == GamePhase::Paused;
+    if (engine::GameObject* dialog = pauseDialoag.get();
+        dialog != nullptr && dialog->activeSelf() != paused) {
+        dialog->SetActive(paused);
+    }
+    if (to == GamePhase::Lost) {
+        SetScreen(ScreenType::LOSESCREEN);
+        if (engine::CanvasGroup* group = loseGameScreen.get()) {
+            FadeGroup(*group, 1.0f);
+            group->SetBlocksRaycasts(true);
+        }
+    }
+    // Cells hide under the pause cover and behind the lose screen, and show again after.
+    if (paused || from == GamePhase::Paused || to == GamePhase::Lost) {
+        if (SudokuManager* board = SudokuManager::intance) board->UpdateAllBlockUI();
+    }
+    UpdateModeUI();
+    UpdateTimeUI();
 }
 
 void MainMenu::SetFbButton() {
@@ -131,27 +188,22 @@ void MainMenu::RestartGame() {
     SetScreen(ScreenType::GAMEPLAYSCREEN);
 }
 
+// The pause dialog and the covered cells follow the phase (OnPhaseChanged). A pause the
+// phase refuses (a lost or won game, no game yet) does nothing, not even the ad request.
 void MainMenu::PauseGame() {
-    GameManager::SetIsGamePause(true);
-    Show(pauseDialoag, true);
-    if (SudokuManager* board = SudokuManager::intance) board->UpdateAllBlockUI();
+    GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow == nullptr || !gameFlow->Pause()) return;
     ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
 
 void MainMenu::ResumeGame() {
     if (currentScreen != ScreenType::GAMEPLAYSCREEN) return;
-    GameManager::SetIsGamePause(false);
-    Show(pauseDialoag, false);
-    if (SudokuManager* board = SudokuManager::intance) board->UpdateAllBlockUI();
+    if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->Resume();
 }
 
+// Called at the third mistake; the lose screen itself follows the phase.
 void MainMenu::OpenLosePopup() {
-    GameManager::SetIsGamePause(true);
-    SetScreen(ScreenType::LOSESCREEN);
-    if (engine::CanvasGroup* group = loseGameScreen.get()) {
-        FadeGroup(*group, 1.0f);
-        group->SetBlocksRaycasts(true);
-    }
+    if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->Lose();
 }
 
 void MainMenu::CloseLosePopup() {
@@ -162,7 +214,12 @@ void MainMenu::CloseLosePopup() {
 }
 
 void MainMenu::GiveOneMistake() {
-    GameManager::SetIsGamePause(false);
+    // Paid once per lost game: a late reward after the game moved on takes nothing back.
+    GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow == nullptr || !gameFlow->Forgive()) {
+        engine::Log("MainMenu: one more mistake arrived while no game is lost; ignored");
+        return;
+    }
     GameManager::SetMistakes(GameManager::Mistakes() - 1);
     if (SudokuManager* board = SudokuManager::intance) board->UpdateUI();
     GameManager::SetHasToLoadNew(0);

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Toggle.h"
+#include "game/board/FlowRules.h"
 #include "game/board/GameManager.h"
 
 namespace game {
@@ -63,6 +64,8 @@ class MainMenu : public engine::Behaviour {
 
   private:
     engine::Routine GameClock();
+    void Follow();
+    void OnPhaseChanged(GamePhase from, GamePhase to);
     void SlideMenu(float localY);
 };
 

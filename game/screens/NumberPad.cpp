@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/Screen.h"
+#include "game/board/GameFlow.h"
 #include "game/board/SudokuManager.h"
 
 namespace game {
@@ -55,6 +56,8 @@ void NumberDragHandler::Awake() {
 }
 
 void NumberDragHandler::OnPointerDown(const engine::PointerEventData& data) {
+    const GameFlow* gameFlow = GameFlow::Current();
+    session_ = gameFlow != nullptr ? gameFlow->session() : -1;
     HandleDrag(data);
 }
 
@@ -85,6 +88,10 @@ int NumberDragHandler::DigitAt(engine::Vec2 screenPixel) const {
 void NumberDragHandler::HandleDrag(const engine::PointerEventData& data) {
     const int n = DigitAt(data.position);
     if (n == 0 || n == currentNumber) return;
+    // A slide belongs to the moment it began: once the game moved on (a loss, a pause, a new
+    // board) it enters nothing more, even when play resumes under the same finger.
+    const GameFlow* gameFlow = GameFlow::Current();
+    if (gameFlow == nullptr || gameFlow->session() != session_) return;
     currentNumber = n;
     if (SudokuManager* manager = SudokuManager::intance) manager->SetNumber(n);
 }

@@ -54,6 +54,8 @@ class NumberDragHandler : public engine::Behaviour,
 
   private:
     void HandleDrag(const engine::PointerEventData& data);
+
+    int session_ = -1;  // the flow's session when the press began
 };
 
 // The space the banner overlay keeps at the screen's bottom, in screen pixels.

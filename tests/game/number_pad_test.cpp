@@ -17,6 +17,7 @@
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuild.h"
+#include "game/board/GameFlow.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/Layouts.h"
 #include "game/screens/NumberPad.h"
@@ -78,8 +79,10 @@ class NumberPad : public ::testing::Test {
         engine->SetInputPump([this] { engine::EventSystem::Process(engine->world()); });
         canvas = &ui::CreateCanvas(engine->world(), "Canvas", 0);
         GameObject& boardObject = ui::CreateChild(*canvas, "Board");
+        game::GameFlow& flow = boardObject.AddComponent<game::GameFlow>();
         manager = &boardObject.AddComponent<SudokuManager>();
         engine->StepSeconds(0.2);  // the controller starts up
+        flow.BeginGame(false, false);  // played, with no sweep
         manager->board().Apply(OneOpenCell());
         manager->board().Select(kCell);
         manager->PencilOn = true;

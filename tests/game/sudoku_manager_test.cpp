@@ -11,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/ui/UiBuild.h"
+#include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
@@ -31,6 +32,7 @@ class Sudoku : public ::testing::Test {
     std::filesystem::path oldResources = engine::Resources::Root();
     std::unique_ptr<engine::Engine> engine;
     SudokuManager* board = nullptr;
+    game::GameFlow* flow = nullptr;
     game::MainMenu* menu = nullptr;
     engine::GameObject* pause = nullptr;
 
@@ -72,6 +74,7 @@ class Sudoku : public ::testing::Test {
         std::array<engine::Ref<engine::GameObject>, 9> boxes;
         for (int b = 0; b < 9; ++b)
             boxes[b] = engine::ui::CreateChild(boardObject, "Box" + std::to_string(b)).ref();
+        flow = &boardObject.AddComponent<game::GameFlow>();
         board = &boardObject.AddComponent<SudokuManager>();
         board->boxPrents = boxes;
         board->totalEasyLevel = 2;

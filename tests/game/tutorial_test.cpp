@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuild.h"
+#include "game/board/GameFlow.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/Tutorials.h"
@@ -274,6 +275,7 @@ class FirstErrorTest : public TutorialFixture {
         boardObject = &ui::CreateChild(game, "Board");
         engine::RectTransform& rt =
             ui::Place(*boardObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -300}, {1000, 1000});
+        boardObject->AddComponent<game::GameFlow>();
         board = &boardObject->AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
         board->mistakesCount = engine::MakeRef(&label);
@@ -393,6 +395,7 @@ TEST_F(FirstErrorTest, PointsAtTheWrongCellAndThenAtTheCounter) {
     for (const auto& c : cases) {
         SCOPED_TRACE("cell " + std::to_string(c.cell));
         GameManager::SetFirstMistakeDone(false);
+        GameManager::SetMistakes(0);  // each case one first mistake, never the losing third
         board->firstMistakeDone = false;
         Wrong(c.cell);
         ASSERT_TRUE(Pointer());

@@ -11,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameManager.h"
+#include "game/board/GameFlow.h"
 #include "game/screens/MainMenu.h"
 #include "shell/CUtils.h"
 #include "shell/GameConfig.h"
@@ -70,6 +71,7 @@ class RewardedTest : public ::testing::Test {
         engine::GameObject& canvas = engine::ui::CreateCanvas(world, "Canvas", 0);
         engine::GameObject& pause = engine::ui::CreateChild(canvas, "PauseDialog");
         pause.SetActive(false);
+        flow_ = &engine::ui::CreateChild(canvas, "Board").AddComponent<game::GameFlow>();
         menu_ = &engine::ui::CreateChild(canvas, "Menu").AddComponent<game::MainMenu>();
         menu_->pauseDialoag = pause.ref();
         button_ =
@@ -83,7 +85,8 @@ class RewardedTest : public ::testing::Test {
         ads_ = ScriptedAds{};
         GameManager::SetHints(0);
         GameManager::SetMistakes(3);
-        GameManager::SetIsGamePause(true);
+        flow_->BeginGame(false, false);
+        flow_->Lose();
         menu_->SetScreen(game::ScreenType::LOSESCREEN);
     }
     void TearDown() override {
@@ -97,6 +100,7 @@ class RewardedTest : public ::testing::Test {
     testing_support::TempDir dir_;
     engine::Engine engine_;
     ScriptedAds ads_;
+    game::GameFlow* flow_ = nullptr;
     game::MainMenu* menu_ = nullptr;
     RewardedVideoButton* button_ = nullptr;
 };

@@ -1,0 +1,89 @@
+#include "game/board/GameFlow.h"
+
+#include "engine/platform/Log.h"
+#include "game/board/GameManager.h"
+
+namespace game {
+
+void GameFlow::Awake() {
+    if (current_ != nullptr && current_ != this) {
+        engine::LogError("GameFlow: a second flow owner on '" + name() + "'; the first one stays");
+        return;
+    }
+    current_ = this;
+}
+
+void GameFlow::OnDestroy() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void GameFlow::AddCover(std::string name, std::function<bool()> up) {
+    covers_.push_back({std::move(name), std::move(up)});
+}
+
+bool GameFlow::Covered() const {
+    return !CoverName().empty();
+}
+
+std::string GameFlow::CoverName() const {
+    for (const Cover& cover : covers_) {
+        if (cover.up && cover.up()) return cover.name;
+    }
+    return {};
+}
+
+void GameFlow::StorePause() const {
+    const std::optional<bool> paused = rules_.StoredPause();
+    if (paused && GameManager::IsGamePause() != *paused) GameManager::SetIsGamePause(*paused);
+}
+
+bool GameFlow::Changed(bool changed, GamePhase from) {
+    if (!changed) return false;
+    StorePause();
+    engine::Log(std::string("GameFlow: ") + PhaseName(from) + " -> " + PhaseName(phase()));
+    onPhaseChanged.Raise(from, phase());
+    return true;
+}
+
+void GameFlow::BeginGame(bool sweep, bool paused) {
+    const GamePhase from = phase();
+    StopAllRoutines();
+    rules_.Begin(sweep, paused);
+    Changed(true, from);
+}
+
+bool GameFlow::EndSweep() {
+    const GamePhase from = phase();
+    return Changed(rules_.EndSweep(), from);
+}
+
+bool GameFlow::Pause() {
+    const GamePhase from = phase();
+    return Changed(rules_.Pause(), from);
+}
+
+bool GameFlow::Resume() {
+    const GamePhase from = phase();
+    return Changed(rules_.Resume(), from);
+}
+
+bool GameFlow::Lose() {
+    const GamePhase from = phase();
+    return Changed(rules_.Lose(), from);
+}
+
+bool GameFlow::Forgive() {
+    const GamePhase from = phase();
+    return Changed(rules_.Forgive(), from);
+}
+
+bool GameFlow::Win() {
+    const GamePhase from = phase();
+    return Changed(rules_.Win(), from);
+}
+
+engine::RoutineHandle GameFlow::RunForGame(engine::Routine routine) {
+    return StartRoutine(std::move(routine));
+}
+
+}  // namespace game
