@@ -82,8 +82,10 @@ TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause
     std::string again = "wait 0.5\nexpect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
     again += "expect-pref GameTime " + std::to_string(clock) + "\n";
     again += "tap ButtonResume\nwait 2\nexpect-pref isGamePause 0\n";
-    again += "expect-text " + testing_support::CellName(open[0]) + " " + std::to_string(Solution(open[0])) + "\n";
-    again += "expect-text " + testing_support::CellName(open[2]) + " " + std::to_string(Wrong(open[2], 0)) + "\n";
+    again += "expect-text " + testing_support::CellName(open[0]) + " " +
+             std::to_string(Solution(open[0])) + "\n";
+    again += "expect-text " + testing_support::CellName(open[2]) + " " +
+             std::to_string(Wrong(open[2], 0)) + "\n";
     Outcome second = Play(again);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), clock + 1.0f)
@@ -130,4 +132,61 @@ TEST_F(GameFlow, SolvingThePuzzleShowsTheWinDialogAndCountsTheGame) {
     EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1);
     EXPECT_EQ(game::GlobalStats::MediumGamesCompleted(), 1);
     EXPECT_TRUE(game::GlobalStats::IsGameCompleted());
+}
+
+// Where routines and input overlap, through the binary. Each script stores what the player
+// would see go wrong.
+TEST_F(GameFlow, ANewGameChosenDuringTheWinSequenceReplacesItCleanly) {
+    std::string script = kStartMedium;
+    for (int cell : open) script += Enter(cell, Solution(cell));
+    // The rings are still spreading when the player asks for an Easy game.
+    script += "tap ButtonNewGame\nwait 0.25\ntap ButtonEasy\nwait 3\n";
+    script += "expect-pref LoadNew_ 0\nexpect-pref GameMode 0\nexpect-pref isGamePause 0\n";
+    Outcome run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const bool easyBest = Stored([] { return engine::Prefs::HasKey("HighScoreEasy"); });
+    const bool mediumBest = Stored([] { return engine::Prefs::HasKey("HighScoreMedium"); });
+    EXPECT_FALSE(easyBest) << "no Easy game was won";
+    EXPECT_TRUE(mediumBest) << "the Medium win keeps its best time";
+}
+
+TEST_F(GameFlow, NothingActsOnTheBoardWhilePausedAndRestartLeavesNoPauseBehind) {
+    std::string script = kStartMedium;
+    script += Enter(open[0], Wrong(open[0], 0));
+    script += "tap ButtonPause\nwait 0.3\n";
+    for (const char* tool : {"1", "2", "ButtonHint", "ButtonUndo", "ButtonEraser"})
+        script += std::string("tap ") + tool + "\n";
+    script += "expect-pref Mistakes 1\nexpect-pref Hints 3\n";
+    script += "expect-text " + testing_support::CellName(open[0]) + " " +
+              std::to_string(Wrong(open[0], 0)) + "\n";
+    script += "tap ButtonRestart\nwait 3\nexpect-hidden PauseDialog\nexpect-pref isGamePause 0\n";
+    Outcome run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), 1.0f) << "the clock runs";
+}
+
+TEST_F(GameFlow, APauseDuringTheSweepHoldsAndAKilledSweepDoesNotStartPaused) {
+    Outcome paused = Play(
+        "wait 0.5\ntap ButtonMedium\nwait 0.1\ntap ButtonPause\nwait 3\n"
+        "expect-visible PauseDialog\nexpect-pref isGamePause 1\n"
+        "expect-pref GameTime 0\n");
+    ASSERT_EQ(paused.exitCode, 0) << paused.output;
+    Outcome killed = Play(
+        "wait 0.5\ntap ButtonResume\ntap ButtonNewGame\nwait 0.25\n"
+        "tap ButtonEasy\nwait 0.1\nquit\n");
+    ASSERT_EQ(killed.exitCode, 0) << killed.output;
+    Outcome next = Play("wait 2\nexpect-hidden PauseDialog\nexpect-pref isGamePause 0\n");
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+}
+
+TEST_F(GameFlow, TheBackPressThatClosesADialogIsNotTheFirstOfTwoThatQuit) {
+    // Settings → About opens a dialog; back closes it, one more back only shows the toast, so
+    // the pause after it still happens.
+    Outcome run = Play(std::string(kStartMedium) +
+                       "tap ButtonSettings\nwait 0.3\ntap ButtonAbout\nwait 0.5\n"
+                       "key escape\nwait 0.5\nkey escape\nwait 0.2\ntap ButtonCloseSettings\n"
+                       "tap ButtonPause\nquit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Stored([] { return game::GameManager::IsGamePause(); }))
+        << "the second back press quit the game";
 }

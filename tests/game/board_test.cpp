@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/board/Board.h"
 
 using game::Board;
@@ -79,6 +81,54 @@ TEST(Board, NoteRemovalSnapshotsEachPeerOnceAndUndoRestoresAll) {
     EXPECT_TRUE(board.cell(1).hintNum[3]);
     EXPECT_TRUE(board.cell(5).hintNum[3]);
     EXPECT_EQ(board.Undo(), std::nullopt);
+}
+
+// Each move answers whether it changed the board, and records an undo step exactly then.
+TEST(Board, MovesSayWhetherTheyChangedAnything) {
+    const int clue = 0, open = 1;
+    const struct {
+        const char* name;
+        std::function<bool(Board&)> move;
+        bool changed;
+        int num;  // the open cell afterwards
+    } cases[] = {
+        {"digit", [](Board& b) { return b.EnterDigit(open, 7, false); }, true, 7},
+        {"the same digit again", [](Board& b) { return b.EnterDigit(open, 5, false); }, false, 5},
+        {"digit on a clue", [](Board& b) { return b.EnterDigit(clue, 7, false); }, false, 5},
+        {"digit 0", [](Board& b) { return b.EnterDigit(open, 0, false); }, false, 5},
+        {"digit 10", [](Board& b) { return b.EnterDigit(open, 10, false); }, false, 5},
+        {"off the board", [](Board& b) { return b.EnterDigit(81, 7, false); }, false, 5},
+        {"note empties the cell", [](Board& b) { return b.ToggleNote(open, 3); }, true, 0},
+        {"note on a clue", [](Board& b) { return b.ToggleNote(clue, 3); }, false, 5},
+        {"note 0", [](Board& b) { return b.ToggleNote(open, 0); }, false, 5},
+        {"erase", [](Board& b) { return b.Erase(open); }, true, 0},
+        {"erase a clue", [](Board& b) { return b.Erase(clue); }, false, 5},
+        {"solution over a wrong digit", [](Board& b) { return b.RevealSolution(open, false); },
+         true, Solution(open)},
+        {"solution on a clue", [](Board& b) { return b.RevealSolution(clue, false); }, false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        board.Apply(Puzzle({clue}));
+        board.cell(open).num = 5;  // a wrong digit: the solution there is 2
+        const std::size_t steps = board.stateList().size();
+        EXPECT_EQ(c.move(board), c.changed);
+        EXPECT_EQ(board.stateList().size(), steps + (c.changed ? 1 : 0));
+        EXPECT_EQ(board.cell(open).num, c.num);
+        EXPECT_EQ(board.cell(clue).num, Solution(clue));
+    }
+
+    Board board;
+    board.Apply(Puzzle());
+    EXPECT_TRUE(board.Erase(open)) << "an empty cell is erased too";
+    EXPECT_TRUE(board.RevealSolution(open, false));
+    EXPECT_FALSE(board.RevealSolution(open, false)) << "already its solution";
+    board.cell(9).hintNum[Solution(open) - 1] = true;  // a box peer's note
+    EXPECT_TRUE(board.Erase(open));
+    EXPECT_TRUE(board.RevealSolution(open, true));
+    EXPECT_FALSE(board.cell(9).hintNum[Solution(open) - 1]);
+    EXPECT_EQ(board.stateList().back().blockStates.size(), 2u) << "the peer is in the step";
 }
 
 TEST(Board, RecordsRoundTripAndSelectionIsNotStored) {

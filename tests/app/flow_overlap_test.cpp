@@ -1,0 +1,350 @@
+// The real game scene under the simulated clock, where routines and input overlap: a new game
+// during the win sequence, taps while paused, a pause during the sweep, a slide across the
+// losing mistake, the clock under every cover, and the back key a dialog takes.
+#include <gtest/gtest.h>
+
+#include "app/Display.h"
+#include "app/UiScriptScreen.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "game/board/GameFlow.h"
+#include "game/board/GameManager.h"
+#include "game/board/GlobalStats.h"
+#include "game/board/SudokuManager.h"
+#include "game/screens/MainMenu.h"
+#include "scene/GameScene.h"
+#include "shell/DialogController.h"
+#include "tests/app/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+using game::GameManager;
+using game::GamePhase;
+using game::GlobalStats;
+
+class FlowOverlap : public ::testing::Test {
+  protected:
+    testing_support::TempDir dir;
+    std::filesystem::path oldResources = engine::Resources::Root();
+    std::unique_ptr<app::Display> display;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<app::UiScriptScreen> screen;
+    game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
+    std::vector<int> open;
+
+    void SetUp() override {
+        for (int i = 0; i < 81; ++i) {
+            if (level.blocks[i].canEdit) open.push_back(i);
+        }
+        ASSERT_GT(open.size(), 5u);
+        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
+        engine::Device::SetUniqueIdentifier("overlap-device");
+        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
+        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
+                                   "assets/Resources");
+        // A player who has seen both tutorials, unless a test says otherwise.
+        GameManager::SetTutorialDone(true);
+        GameManager::SetFirstMistakeDone(true);
+        engine::log::SetQuiet(true);
+        Launch();
+    }
+
+    void TearDown() override {
+        Close();
+        engine::Prefs::Close();
+        engine::Resources::SetRoot(oldResources);
+        engine::Application::ResetQuit();
+        engine::log::SetQuiet(false);
+    }
+
+    // An app start over the stored data; Close is the app killed at once.
+    void Launch() {
+        Close();
+        display = std::move(app::Display::CreateHeadless(540, 960, 160).value());
+        engine = std::make_unique<engine::Engine>();
+        display->Attach(*engine);
+        engine->world().LoadSceneNow(scene::GameScene());
+        screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
+        Wait(0.5);
+    }
+    void Close() {
+        screen.reset();
+        engine.reset();
+        display.reset();
+        engine::Input::Reset();
+        engine::EventSystem::Reset();
+    }
+
+    void Wait(double seconds) { engine->StepSeconds(seconds); }
+    void Tap(const std::string& name) {
+        const engine::Status tapped = screen->TapObject(name);
+        ASSERT_TRUE(tapped.ok()) << name << ": " << tapped.error();
+    }
+    void TapAt(double x, double y) {
+        ASSERT_TRUE(screen->PointerDown(x, y).ok());
+        ASSERT_TRUE(screen->PointerUp().ok());
+    }
+    void Back() {
+        engine::Input::QueueKey(engine::KeyCode::Escape, true);
+        engine->StepFrames(1);
+        engine::Input::QueueKey(engine::KeyCode::Escape, false);
+        engine->StepFrames(1);
+    }
+
+    game::GameFlow& Flow() { return *game::GameFlow::Current(); }
+    game::SudokuManager& Board() { return *game::SudokuManager::intance; }
+    game::MainMenu& Menu() { return *game::MainMenu::intance; }
+    bool Shown(const std::string& name) {
+        const engine::GameObject* o = engine->world().Find(name);
+        return o != nullptr && o->activeInHierarchy();
+    }
+    float AlphaOf(const std::string& name) {
+        return engine->world().Find(name)->GetComponent<engine::CanvasGroup>()->alpha();
+    }
+
+    void StartEasy() {
+        Tap("ButtonEasy");
+        Wait(1.0);  // the sweep ends
+        ASSERT_EQ(Flow().phase(), GamePhase::Playing);
+    }
+    void Enter(int cell, int digit) {
+        Tap(testing_support::CellName(cell));
+        Tap(std::to_string(digit));
+    }
+    int Solution(int cell) const { return level.blocks[cell].andNum; }
+    int Wrong(int cell, int k = 0) const { return (Solution(cell) + k) % 9 + 1; }
+    // Every open cell but the last gets its solution.
+    void SolveAllButOne() {
+        for (std::size_t k = 0; k + 1 < open.size(); ++k) Enter(open[k], Solution(open[k]));
+    }
+    void EnterLast() { Enter(open.back(), Solution(open.back())); }
+};
+
+TEST_F(FlowOverlap, ANewGameDuringTheWinSequenceEndsItAndTheWinKeepsItsRecord) {
+    StartEasy();
+    SolveAllButOne();
+    Wait(7.0);  // some seconds of play
+    EnterLast();
+    ASSERT_EQ(Flow().phase(), GamePhase::Won);
+    const float played = GameManager::GameTime();
+    ASSERT_GE(played, 6.0f);
+    Tap("ButtonNewGame");
+    Wait(0.25);  // the menu has slid up; the rings are still spreading
+    ASSERT_EQ(Flow().phase(), GamePhase::Won);
+    Tap("ButtonMedium");
+    Wait(3.0);
+
+    EXPECT_FALSE(engine::Prefs::HasKey(GameManager::HighScoreKey(GameManager::Medium)))
+        << "no Medium game was won";
+    EXPECT_EQ(engine::Prefs::GetFloat(GameManager::HighScoreKey(GameManager::Easy), 0.0f), played);
+    EXPECT_EQ(GlobalStats::EasyGamesCompleted(), 1);
+    EXPECT_EQ(GlobalStats::GamesCompleted(), 1);
+    EXPECT_FALSE(GlobalStats::IsGameCompleted());
+    EXPECT_EQ(AlphaOf("WinDialog"), 0.0f) << "no win dialog over the new board";
+    EXPECT_EQ(GameManager::HasToLoadNew(), 0) << "the new game is continued at the next start";
+    EXPECT_EQ(Menu().currentScreen, game::ScreenType::GAMEPLAYSCREEN);
+    EXPECT_EQ(Flow().phase(), GamePhase::Playing);
+    EXPECT_GE(GameManager::GameTime(), 1.0f) << "the new game's clock runs";
+}
+
+TEST_F(FlowOverlap, AWonGameIsCelebratedOnceWhateverIsTapped) {
+    StartEasy();
+    SolveAllButOne();
+    engine::log::Capture log;
+    EnterLast();
+    for (int k = 0; k < 4; ++k) {
+        Tap(testing_support::CellName(open[k]));
+        Tap("ButtonPause");  // a won game does not pause
+    }
+    Wait(2.0);
+    EXPECT_EQ(log.Count("review check"), 1u);
+    EXPECT_EQ(GlobalStats::GamesCompleted(), 1);
+    EXPECT_FALSE(Shown("PauseDialog"));
+    EXPECT_EQ(AlphaOf("WinDialog"), 1.0f);
+    EXPECT_EQ(GameManager::HasToLoadNew(), 1);
+    EXPECT_TRUE(GameManager::IsGamePause()) << "the clock stands on the win screen";
+
+    Tap("ButtonWinNewGame");
+    Wait(0.25);
+    Tap("ButtonEasy");
+    Wait(3.0);
+    EXPECT_EQ(AlphaOf("WinDialog"), 0.0f) << "no late sequence re-shows the dialog";
+    EXPECT_EQ(log.Count("review check"), 1u);
+    EXPECT_EQ(Flow().phase(), GamePhase::Playing);
+}
+
+TEST_F(FlowOverlap, ARestartedPuzzleWonAgainCountsAgain) {
+    StartEasy();
+    SolveAllButOne();
+    EnterLast();
+    Wait(2.0);
+    Board().RestartGame();  // no button reaches a won game; the rule still holds
+    Wait(1.0);
+    SolveAllButOne();
+    EnterLast();
+    Wait(2.0);
+    EXPECT_EQ(GlobalStats::EasyGamesCompleted(), 2);
+}
+
+TEST_F(FlowOverlap, ASlideThatCrossesTheLosingMistakeEntersNothingMore) {
+    StartEasy();
+    const int cell = open[0];
+    Enter(cell, Wrong(cell, 0));
+    Enter(cell, Wrong(cell, 1));
+    ASSERT_EQ(GameManager::Mistakes(), 2);
+    // The pad strip: nine columns across x 40-1040, centred at y 1660.
+    const auto keyX = [](int digit) { return 40.0 + 1000.0 / 9.0 * (digit - 0.5); };
+    const double y = 1660.0;
+    const int third = Wrong(cell, 2);
+    ASSERT_TRUE(screen->PointerDown(keyX(third), y).ok());
+    ASSERT_EQ(GameManager::Mistakes(), 3);
+    for (int digit = 1; digit <= 9; ++digit) ASSERT_TRUE(screen->PointerMove(keyX(digit), y).ok());
+    ASSERT_TRUE(screen->PointerUp().ok());
+    Wait(0.5);
+    EXPECT_EQ(GameManager::Mistakes(), 3);
+    EXPECT_EQ(Flow().phase(), GamePhase::Lost);
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_EQ(Menu().currentScreen, game::ScreenType::LOSESCREEN);
+
+    Menu().GiveOneMistake();  // the watched video's reward
+    Wait(0.5);
+    EXPECT_EQ(GameManager::Mistakes(), 2);
+    EXPECT_EQ(Flow().phase(), GamePhase::Playing);
+    EXPECT_FALSE(GameManager::IsGamePause());
+    Menu().GiveOneMistake();  // a second payout for the same loss takes nothing back
+    EXPECT_EQ(GameManager::Mistakes(), 2);
+}
+
+TEST_F(FlowOverlap, WhilePausedNoToolActsOnTheCoveredBoard) {
+    StartEasy();
+    const int cell = open[0];
+    Enter(cell, Wrong(cell));  // something to undo and erase
+    Tap("ButtonPause");
+    ASSERT_TRUE(Shown("PauseDialog"));
+    const std::string saved = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
+    const int hints = GameManager::Hints(), mistakes = GameManager::Mistakes();
+    for (const char* tool :
+         {"1", "5", "9", "ButtonHint", "ButtonPencil", "ButtonUndo", "ButtonEraser"}) {
+        SCOPED_TRACE(tool);
+        Tap(tool);
+        EXPECT_EQ(engine::Prefs::GetString(GameManager::KEY_SAVED_GAME), saved);
+        EXPECT_EQ(GameManager::Hints(), hints);
+        EXPECT_EQ(GameManager::Mistakes(), mistakes);
+        EXPECT_FALSE(Board().PencilOn);
+    }
+    for (const char* key : {"3", "backspace", "n", "up"}) {
+        screen->Key(key).ok();
+    }
+    EXPECT_EQ(engine::Prefs::GetString(GameManager::KEY_SAVED_GAME), saved);
+}
+
+TEST_F(FlowOverlap, RestartFromThePauseDialogPlaysAgainWithTheDialogGone) {
+    StartEasy();
+    Wait(3.0);
+    Tap("ButtonPause");
+    Tap("ButtonRestart");
+    EXPECT_FALSE(Shown("PauseDialog"));
+    Wait(3.5);
+    EXPECT_EQ(Flow().phase(), GamePhase::Playing);
+    EXPECT_GE(GameManager::GameTime(), 2.0f);
+    EXPECT_LE(GameManager::GameTime(), 4.0f);
+    EXPECT_FALSE(GameManager::IsGamePause());
+}
+
+TEST_F(FlowOverlap, APauseDuringTheSweepHoldsAndAKillDuringItDoesNotStartPaused) {
+    Tap("ButtonEasy");
+    Wait(0.1);
+    ASSERT_EQ(Flow().phase(), GamePhase::Sweep);
+    EXPECT_FALSE(GameManager::IsGamePause()) << "the sweep is not a stored pause";
+    Tap("ButtonPause");
+    Wait(3.0);
+    EXPECT_EQ(Flow().phase(), GamePhase::Paused);
+    EXPECT_TRUE(Shown("PauseDialog"));
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_EQ(GameManager::GameTime(), 0.0f);
+    Tap("ButtonResume");
+    Wait(2.5);
+    EXPECT_GE(GameManager::GameTime(), 2.0f);
+
+    Tap("ButtonNewGame");
+    Tap("ButtonMedium");
+    Wait(0.1);  // killed during the sweep
+    Launch();
+    Wait(1.0);
+    EXPECT_FALSE(Shown("PauseDialog"));
+    EXPECT_EQ(Flow().phase(), GamePhase::Playing);
+}
+
+// Each cover stops the clock while it is up and lets it go on once it is gone; the stored
+// pause flag is never touched, so an app closed under a cover does not start paused.
+TEST_F(FlowOverlap, TheClockStandsWhileAnythingCoversTheBoard) {
+    struct Case {
+        const char* name;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"settings", [&] { Tap("ButtonSettings"); }, [&] { Tap("ButtonCloseSettings"); }},
+        {"new-game menu", [&] { Tap("ButtonNewGame"); }, [&] { Tap("ButtonCloseNewMenu"); }},
+        {"dialog", [&] { shell::DialogController::instance()->ShowOkDialog("Title", "Text"); },
+         [&] { Back(); }},
+        {"first-mistake tips",
+         [&] {
+             Board().firstMistakeDone = false;
+             Enter(open[1], Wrong(open[1]));
+         },
+         [&] {
+             for (int k = 0; k < 3; ++k) {
+                 TapAt(540, 960);
+                 Wait(0.4);
+             }
+         }},
+    };
+    StartEasy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        Wait(0.5);
+        ASSERT_EQ(Flow().CoverName(), c.name);
+        const float before = GameManager::GameTime();
+        Wait(4.0);
+        EXPECT_EQ(GameManager::GameTime(), before);
+        EXPECT_FALSE(GameManager::IsGamePause());
+        c.close();
+        Wait(0.5);
+        ASSERT_EQ(Flow().CoverName(), "");
+        Wait(3.0);
+        EXPECT_GE(GameManager::GameTime(), before + 2.0f);
+    }
+}
+
+TEST_F(FlowOverlap, TheWalkthroughOfTheFirstGameIsNotPlayTime) {
+    GameManager::SetTutorialDone(false);
+    Tap("ButtonEasy");
+    Wait(24.0);
+    EXPECT_EQ(Flow().CoverName(), "walkthrough");
+    EXPECT_EQ(GameManager::GameTime(), 0.0f);
+    Tap("ButtonTutorialSkip");
+    Wait(3.5);
+    EXPECT_GE(GameManager::GameTime(), 2.0f);
+}
+
+TEST_F(FlowOverlap, TheBackPressThatClosesADialogDoesNotArmTheQuit) {
+    StartEasy();
+    shell::DialogController::instance()->ShowOkDialog("Title", "Text");
+    Wait(0.5);
+    Back();  // closes the dialog
+    Wait(0.5);
+    EXPECT_EQ(Flow().CoverName(), "");
+    Back();  // one press: the toast
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
+    Wait(0.5);
+    Back();  // the second press within 2.5 s quits
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
