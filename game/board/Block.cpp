@@ -10,8 +10,8 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
+#include "game/board/Palette.h"
 #include "game/board/SudokuManager.h"
-#include "game/screens/ThemeManager.h"
 
 namespace game {
 namespace {
@@ -94,7 +94,7 @@ void Block::Start() {
 
 void Block::UpdateUI() {
     if (owner_ == nullptr) return;
-    const Theme& theme = ThemeManager::Current();
+    const Theme& theme = CurrentPalette();
     engine::Image* cover = upperBg.get();
     const GameFlow* gameFlow = GameFlow::Current();
     if (gameFlow != nullptr && gameFlow->CellsHidden()) {
@@ -139,7 +139,7 @@ void Block::UpdateUI() {
 }
 
 void Block::UpdateHint() {
-    const Theme& theme = ThemeManager::Current();
+    const Theme& theme = CurrentPalette();
     const Cell& cell = data();
     for (int k = 0; k < 9; ++k) {
         engine::Label* label = hintLbl[k].get();

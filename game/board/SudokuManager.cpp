@@ -14,8 +14,8 @@
 #include "engine/tween/Tween.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
+#include "game/board/Palette.h"
 #include "game/board/Scoring.h"
-#include "game/screens/ThemeManager.h"
 #include "kit/Flows.h"
 #include "kit/PrefsManager.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -455,7 +455,7 @@ void SudokuManager::BlockAnimUpperBg(int index) {
     if (index < 0 || index >= static_cast<int>(blocks_.size())) return;
     engine::Image* cover = blocks_[index]->upperBg.get();
     if (cover == nullptr) return;
-    const Theme& theme = ThemeManager::Current();
+    const Theme& theme = CurrentPalette();
     engine::Tween::Cancel(*cover);
     cover->SetEnabled(true);
     cover->SetColor(theme.darkColor);

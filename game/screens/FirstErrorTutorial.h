@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/RectTransform.h"
-#include "game/screens/Theme.h"
+#include "game/board/Theme.h"
 
 namespace engine {
 class GameObject;

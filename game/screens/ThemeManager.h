@@ -9,7 +9,8 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Toggle.h"
-#include "game/screens/Theme.h"
+#include "game/board/Palette.h"
+#include "game/board/Theme.h"
 
 namespace game {
 
@@ -18,8 +19,8 @@ namespace game {
 // lists before the first frame; Start wires the toggles.
 class ThemeManager : public engine::Behaviour {
   public:
-    static constexpr const char* KEY_SELECTED_THEME = "SelectedTheme";
-    static constexpr int kThemeCount = 3;
+    static constexpr const char* KEY_SELECTED_THEME = kSelectedThemeKey;
+    static constexpr int kThemeCount = game::kThemeCount;
 
     // The manager of the scene, set when it is created; nullptr when there is none.
     static ThemeManager* intance;

@@ -9,7 +9,7 @@
 #include "engine/ui/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/screens/Theme.h"
+#include "game/board/Theme.h"
 
 namespace engine {
 class GameObject;

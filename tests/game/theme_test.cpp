@@ -12,7 +12,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
-#include "game/screens/Theme.h"
+#include "game/board/Theme.h"
 #include "tests/support/TempDir.h"
 
 namespace {
