@@ -464,6 +464,9 @@ void SudokuManager::BlockAnimUpperBg(int index) {
         *cover, engine::MakeProperty(*cover, &engine::Image::color, &engine::Image::SetColor),
         theme.boxNormalColor, 0.5)
         .OnComplete([ref] {
+            // A flash that ends under the pause keeps the cover: the cells stay hidden.
+            const GameFlow* gameFlow = GameFlow::Current();
+            if (gameFlow != nullptr && gameFlow->CellsHidden()) return;
             if (engine::Image* c = ref.get()) c->SetEnabled(false);
         });
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "game/board/Block.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/GlobalStats.h"
@@ -267,6 +268,9 @@ TEST_F(FlowOverlap, APauseDuringTheSweepHoldsAndAKillDuringItDoesNotStartPaused)
     Wait(3.0);
     EXPECT_EQ(Flow().phase(), GamePhase::Paused);
     EXPECT_TRUE(Shown("PauseDialog"));
+    int uncovered = 0;
+    for (const game::Block* block : Board().blocks()) uncovered += !block->upperBg->enabled();
+    EXPECT_EQ(uncovered, 0) << "the sweep's flashes end under the pause cover";
     EXPECT_TRUE(GameManager::IsGamePause());
     EXPECT_EQ(GameManager::GameTime(), 0.0f);
     Tap("ButtonResume");
