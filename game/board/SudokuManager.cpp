@@ -159,7 +159,6 @@ std::optional<DataGame> SudokuManager::ReadLevel(GameManager::GameModeType mode,
 void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     engine::Log("LoadGame");
     GameManager::SetGameTime(0.0f);
-    GameManager::SetIsGamePause(false);
     GameManager::SetMistakes(0);
     _ResetMovesCache();
     onHeaderChanged.Raise();
@@ -170,7 +169,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     for (int tried = 0; tried < count; ++tried) {
         const int candidate = (level + tried) % count;
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
-            LoadGame(*game, candidate);
+            PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
             return;
         }
     }
@@ -178,9 +177,12 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
                      "; the board is left as it was");
 }
 
+// A game continued paused shows the pause dialog and gets no sweep.
 void SudokuManager::LoadGame(const DataGame& game, int index) {
-    // A game continued paused shows the pause dialog and gets no sweep.
-    const bool paused = GameManager::IsGamePause();
+    PutOnBoard(game, index, GameManager::IsGamePause());
+}
+
+void SudokuManager::PutOnBoard(const DataGame& game, int index, bool paused) {
     GameFlow* gameFlow = GameFlow::Current();
     if (gameFlow != nullptr) gameFlow->BeginGame(!paused, paused);  // ends the last game's routines
     HideWinDialog();

@@ -149,6 +149,8 @@ class SudokuManager : public engine::Behaviour {
     int LevelCount(GameManager::GameModeType mode) const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
     void AfterCompletion();
+    // Puts a record on the cells as the current game; the flow stores the pause flag.
+    void PutOnBoard(const DataGame& game, int index, bool paused);
     void RecordBestTime();
     void HideWinDialog();
     // Starts a routine of the current game (it ends with the game).

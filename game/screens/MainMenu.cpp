@@ -239,6 +239,7 @@ void MainMenu::SetScreen(ScreenType newScreen) {
 
 void GameCompletedMenu::OnNewGameButtonClick() {
     if (engine::CanvasGroup* group = GetComponent<engine::CanvasGroup>()) {
+        engine::Tween::Cancel(*group);  // a fade-in still running would bring it back
         group->SetAlpha(0.0f);
         group->SetBlocksRaycasts(false);
     }
