@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
@@ -28,6 +29,9 @@ struct Game {
         engine::Prefs::Open(dir / "data" / "prefs.sqlite");
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
+        // A player past both tutorials, so nothing covers the board being measured.
+        game::GameManager::SetTutorialDone(true);
+        game::GameManager::SetFirstMistakeDone(true);
         display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);
@@ -42,6 +46,12 @@ struct Game {
         }
         board.OnBlockClick(*board.blocks()[cell]);
     }
+    // A board that refuses moves would measure nothing.
+    bool Ready(benchmark::State& state) {
+        if (game::SudokuManager::intance->TakesEntry()) return true;
+        state.SkipWithError("the board takes no entry");
+        return false;
+    }
     ~Game() {
         engine.reset();
         display.reset();
@@ -53,6 +63,7 @@ struct Game {
 // A right digit entered and undone: two moves, each saved and redrawn.
 void BM_SetNumberAndUndo(benchmark::State& state) {
     Game game;
+    if (!game.Ready(state)) return;
     game::SudokuManager& board = *game::SudokuManager::intance;
     const int digit = board.board().cell(game.cell).andNum;
     for (auto _ : state) {
@@ -65,6 +76,7 @@ void BM_SetNumberAndUndo(benchmark::State& state) {
 // One note toggled: the rules, the save and the 81-cell redraw.
 void BM_SetNumberNote(benchmark::State& state) {
     Game game;
+    if (!game.Ready(state)) return;
     game::SudokuManager& board = *game::SudokuManager::intance;
     board.PencilClick();
     for (auto _ : state) board.SetNumber(5);
@@ -73,6 +85,7 @@ void BM_SetNumberNote(benchmark::State& state) {
 // A move and the frame that shows it: draw list, damage and repaint.
 void BM_SetNumberAndFrame(benchmark::State& state) {
     Game game;
+    if (!game.Ready(state)) return;
     game::SudokuManager& board = *game::SudokuManager::intance;
     board.PencilClick();
     for (auto _ : state) {
