@@ -37,7 +37,7 @@ class GameFlow : public ::testing::Test {
         ASSERT_GT(open.size(), 10u);
         // A player who has seen both tutorials: the scripts play without them in the way.
         std::filesystem::create_directories(data);
-        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        ASSERT_TRUE(engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite").ok());
         game::GameManager::SetTutorialDone(true);
         game::GameManager::SetFirstMistakeDone(true);
         engine::Prefs::Close();
@@ -53,7 +53,9 @@ class GameFlow : public ::testing::Test {
     // Opens the store the binary wrote, reads, and closes it again.
     template <class Read>
     auto Stored(Read read) {
-        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        const engine::Status opened =
+            engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        EXPECT_TRUE(opened.ok()) << opened.error();
         auto value = read();
         engine::Prefs::Close();
         return value;
@@ -82,8 +84,10 @@ TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause
     std::string again = "wait 0.5\nexpect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
     again += "expect-pref GameTime " + std::to_string(clock) + "\n";
     again += "tap ButtonResume\nwait 2\nexpect-pref isGamePause 0\n";
-    again += "expect-text " + testing_support::CellName(open[0]) + " " + std::to_string(Solution(open[0])) + "\n";
-    again += "expect-text " + testing_support::CellName(open[2]) + " " + std::to_string(Wrong(open[2], 0)) + "\n";
+    again += "expect-text " + testing_support::CellName(open[0]) + " " +
+             std::to_string(Solution(open[0])) + "\n";
+    again += "expect-text " + testing_support::CellName(open[2]) + " " +
+             std::to_string(Wrong(open[2], 0)) + "\n";
     Outcome second = Play(again);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), clock + 1.0f)
@@ -125,7 +129,7 @@ TEST_F(GameFlow, SolvingThePuzzleShowsTheWinDialogAndCountsTheGame) {
     });
     EXPECT_EQ(best, time) << "the first win of a difficulty stores its best time";
 
-    engine::Application::UseDataFolder(data);
+    ASSERT_TRUE(engine::Application::UseDataFolder(data).ok());
     engine::Device::SetUniqueIdentifier(kDevice);
     EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1);
     EXPECT_EQ(game::GlobalStats::MediumGamesCompleted(), 1);
