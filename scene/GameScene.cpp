@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,7 +19,8 @@
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/Tutorials.h"
-#include "engine/platform/Application.h"
+#include "scene/DialogLooks.h"
+#include "scene/GameRewards.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -351,6 +353,7 @@ struct Builder {
 
         auto& rewarded = button.AddComponent<shell::RewardedVideoButton>();
         rewarded.callBack = shell::RewardedVideoCallBack::HINT;
+        rewarded.payReward = &PayRewardIntoGame;
         board->rewardedVideoButton = engine::MakeRef(&rewarded);
     }
 
@@ -430,6 +433,7 @@ struct Builder {
                   {620, 130});
         auto& rewarded = second.button.gameObject().AddComponent<shell::RewardedVideoButton>();
         rewarded.callBack = shell::RewardedVideoCallBack::MISTAKE;
+        rewarded.payReward = &PayRewardIntoGame;
         OnClick(second.button, [ref = engine::MakeRef(&rewarded)] {
             if (auto* r = ref.get()) r->OnClick();
         });
@@ -688,10 +692,9 @@ struct Builder {
 
         GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
         shell::CreateDialogOverlay(dialogCanvas);
-        shell::BuildDialogTemplates(shell::CreateDialogController(dialogCanvas),
-                                    engine::Synth::Click());
+        BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
         GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
-        shell::CreateToast(toastCanvas);
+        shell::CreateToast(toastCanvas, ThemedToastColours());
         shell::CreateScreenFader(world);
     }
 };
