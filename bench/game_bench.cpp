@@ -2,6 +2,9 @@
 // 81 cells, then the frame that draws it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/Display.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -16,6 +19,13 @@
 
 namespace {
 
+// Without its data folder or store the bench would time a move that saves nothing.
+void Require(const engine::Status& status, const char* what) {
+    if (status) return;
+    std::fprintf(stderr, "game_bench: %s: %s\n", what, status.error().c_str());
+    std::abort();
+}
+
 struct Game {
     testing_support::TempDir dir;
     std::unique_ptr<app::Display> display;
@@ -24,9 +34,9 @@ struct Game {
 
     Game() {
         engine::log::SetQuiet(true);
-        engine::Application::UseDataFolder(dir / "data");
+        Require(engine::Application::UseDataFolder(dir / "data"), "no data folder");
         engine::Device::SetUniqueIdentifier("bench");
-        engine::Prefs::Open(dir / "data" / "prefs.sqlite");
+        Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite"), "no preference store");
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
         // A player past both tutorials, so nothing covers the board being measured.

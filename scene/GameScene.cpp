@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
@@ -19,7 +20,8 @@
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/Tutorials.h"
-#include "engine/platform/Application.h"
+#include "scene/DialogLooks.h"
+#include "scene/GameRewards.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -354,6 +356,7 @@ struct Builder {
 
         auto& rewarded = button.AddComponent<shell::RewardedVideoButton>();
         rewarded.callBack = shell::RewardedVideoCallBack::HINT;
+        rewarded.payReward = &PayRewardIntoGame;
         board->rewardedVideoButton = engine::MakeRef(&rewarded);
     }
 
@@ -433,6 +436,7 @@ struct Builder {
                   {620, 130});
         auto& rewarded = second.button.gameObject().AddComponent<shell::RewardedVideoButton>();
         rewarded.callBack = shell::RewardedVideoCallBack::MISTAKE;
+        rewarded.payReward = &PayRewardIntoGame;
         OnClick(second.button, [ref = engine::MakeRef(&rewarded)] {
             if (auto* r = ref.get()) r->OnClick();
         });
@@ -691,10 +695,9 @@ struct Builder {
 
         GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
         shell::CreateDialogOverlay(dialogCanvas);
-        shell::BuildDialogTemplates(shell::CreateDialogController(dialogCanvas),
-                                    engine::Synth::Click());
+        BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
         GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
-        shell::CreateToast(toastCanvas);
+        shell::CreateToast(toastCanvas, ThemedToastColours());
         shell::CreateScreenFader(world);
         Covers(overlay);
     }

@@ -1,17 +1,15 @@
 #include "shell/DialogTemplates.h"
 
 #include <string>
+#include <utility>
 
-#include "engine/audio/AudioSource.h"
-#include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
-#include "game/board/Theme.h"
-#include "game/screens/ThemeManager.h"
 #include "shell/Dialog.h"
 #include "shell/DialogController.h"
 #include "shell/DialogOverlay.h"
@@ -33,127 +31,7 @@ using engine::Vec2;
 namespace {
 
 constexpr float kScrimAlpha = 0.45f;
-constexpr float kCardWidth = 880.0f;
-constexpr float kCardHeight = 640.0f;
-constexpr float kCardRadius = 48.0f;
-constexpr float kCardInset = 48.0f;
-constexpr float kTitleSize = 64.0f;
-constexpr float kBodySize = 44.0f;
-constexpr float kButtonTextSize = 46.0f;
-constexpr float kButtonHeight = 124.0f;
-constexpr float kButtonRadius = 40.0f;
-
-constexpr const char* kYesNoName = "DialogYesNo";
-constexpr const char* kOkName = "DialogOk";
-
-struct DialogParts {
-    Dialog& dialog;
-    GameObject& card;
-};
-
-// The common part of every dialog: a full-screen root that fades, a rounded card that
-// scales in, the title and the message. `T` is the dialog class of the template.
-template <class T>
-DialogParts BuildDialog(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
-    ui::Stretch(root);
-    auto& group = root.AddComponent<engine::CanvasGroup>();
-    group.SetAlpha(0.0f);  // "show" fades it in; nothing flashes before
-    auto& anim = root.AddComponent<engine::Animator>(DialogAnimatorController());
-    auto& source = root.AddComponent<engine::AudioSource>();
-    T& dialog = root.AddComponent<T>();
-
-    GameObject& card = ui::CreateChild(root, "Card");
-    ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f},
-              {kCardWidth, kCardHeight});
-    ui::AddImage(card, theme.boxNormalColor, engine::ShapeKind::RoundedRectangle, kCardRadius);
-
-    GameObject& title = ui::CreateChild(card, "LabelDialogTitle");
-    ui::Place(title, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -kCardInset},
-              {-2.0f * kCardInset, 96.0f});
-    auto& titleLabel = ui::AddLabel(title, "", kTitleSize, theme.defultNumColor,
-                                    engine::TextAnchor::MiddleCenter, true);
-
-    GameObject& message = ui::CreateChild(card, "LabelDialogMessage");
-    // Between the title (top 48..144) and the buttons (bottom 48..172), with some air.
-    ui::Place(message, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 14.0f},
-              {-2.0f * kCardInset, -(168.0f + 196.0f)});
-    auto& messageLabel = ui::AddLabel(message, "", kBodySize, theme.defultNumColor,
-                                      engine::TextAnchor::MiddleCenter);
-    messageLabel.SetWrap(true);
-
-    dialog.anim = engine::MakeRef(&anim);
-    dialog.hidingAnimation = Dialog::kHideTrigger;  // the state is named like its trigger
-    dialog.title = engine::MakeRef(&titleLabel);
-    dialog.message = engine::MakeRef(&messageLabel);
-    dialog.buttonSource = engine::MakeRef(&source);
-    dialog.buttonClip = std::move(clip);
-
-    engine::Ref<engine::CanvasGroup> groupRef = engine::MakeRef(&group);
-    engine::Ref<engine::RectTransform> cardRect =
-        engine::MakeRef(card.GetComponent<engine::RectTransform>());
-    anim.Bind<float>(property::kAlpha, dialog, [groupRef](float a) {
-        if (groupRef) groupRef->SetAlpha(a);
-    });
-    anim.Bind<Vec2>(property::kScale, dialog, [cardRect](Vec2 s) {
-        if (cardRect) cardRect->SetLocalScale(s);
-    });
-    return {dialog, card};
-}
-
-// A button along the card's bottom edge; `anchorX` 0, 0.5 or 1 puts it left, centre, right.
-ui::ButtonParts BottomButton(GameObject& card, const std::string& name, const std::string& text,
-                             float anchorX, float width, engine::Color background,
-                             engine::Color textColor) {
-    ui::ButtonParts parts =
-        ui::CreateButton(card, name, text, kButtonTextSize, background, textColor, kButtonRadius);
-    const float x = anchorX == 0.0f ? kCardInset : (anchorX == 1.0f ? -kCardInset : 0.0f);
-    ui::Place(parts.button.gameObject(), {anchorX, 0.0f}, {anchorX, 0.0f}, {anchorX, 0.0f},
-              {x, kCardInset}, {width, kButtonHeight});
-    parts.label.SetBold(true);
-    return parts;
-}
-
-void BuildYesNo(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
-    DialogParts parts = BuildDialog<YesNoDialog>(root, std::move(clip));
-    engine::Ref<YesNoDialog> dialog = engine::MakeRef(static_cast<YesNoDialog*>(&parts.dialog));
-    const float width = (kCardWidth - 3.0f * kCardInset) / 2.0f;
-    auto no = BottomButton(parts.card, "ButtonDialogNo", "No", 0.0f, width, theme.lightColor,
-                           theme.defultNumColor);
-    auto yes = BottomButton(parts.card, "ButtonDialogYes", "Yes", 1.0f, width, theme.rightNumColor,
-                            theme.boxNormalColor);
-    no.button.onClick.Add([dialog] {
-        if (dialog) dialog->OnNoClick();
-    });
-    yes.button.onClick.Add([dialog] {
-        if (dialog) dialog->OnYesClick();
-    });
-}
-
-void BuildOk(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
-    DialogParts parts = BuildDialog<Dialog>(root, std::move(clip));
-    engine::Ref<Dialog> dialog = engine::MakeRef(&parts.dialog);
-    auto ok = BottomButton(parts.card, "ButtonDialogOk", "OK", 0.5f, 420.0f, theme.rightNumColor,
-                           theme.boxNormalColor);
-    ok.button.onClick.Add([dialog] {
-        if (!dialog) return;
-        dialog->PlayButton();
-        dialog->Close();
-    });
-}
-
-// The template named `name` already in the world (kept across scene loads), or a new one.
-Dialog& TemplateFor(engine::World& world, const char* name,
-                    void (*build)(GameObject&, engine::AudioClipPtr), engine::AudioClipPtr clip) {
-    for (Dialog* d : world.FindObjectsOfType<Dialog>(true, true)) {
-        if (d->gameObject().isTemplate() && d->gameObject().name() == name) return *d;
-    }
-    GameObject& root =
-        world.CreateTemplate({name, [build, clip](GameObject& object) { build(object, clip); }});
-    return *root.GetComponent<Dialog>();
-}
+constexpr float kToastTextSize = 44.0f;
 
 }  // namespace
 
@@ -244,20 +122,29 @@ DialogController& CreateDialogController(GameObject& canvas) {
     return object.AddComponent<DialogController>();
 }
 
-void BuildDialogTemplates(DialogController& controller, engine::AudioClipPtr buttonClip) {
-    if (!buttonClip) {
-        static const engine::AudioClipPtr click = engine::Synth::Click();
-        buttonClip = click;
-    }
+void SetDialogTemplate(DialogController& controller, DialogType type, const engine::Prefab& look) {
     engine::World& world = controller.gameObject().world();
-    controller.baseDialogs[static_cast<int>(DialogType::YesNo)] =
-        engine::MakeRef(&TemplateFor(world, kYesNoName, &BuildYesNo, buttonClip));
-    controller.baseDialogs[static_cast<int>(DialogType::Ok)] =
-        engine::MakeRef(&TemplateFor(world, kOkName, &BuildOk, buttonClip));
+    Dialog* found = nullptr;
+    for (Dialog* d : world.FindObjectsOfType<Dialog>(true, true)) {
+        if (d->gameObject().isTemplate() && d->gameObject().name() == look.name) {
+            found = d;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        GameObject& made = world.CreateTemplate(look);
+        found = made.GetComponent<Dialog>();
+        if (found == nullptr) world.Destroy(made);
+    }
+    if (found == nullptr) {
+        engine::LogError("SetDialogTemplate: the look '" + look.name + "' made no dialog; type " +
+                         std::to_string(static_cast<int>(type)) + " keeps its template");
+        return;
+    }
+    controller.baseDialogs[static_cast<int>(type)] = engine::MakeRef(found);
 }
 
-Toast& CreateToast(GameObject& canvas) {
-    const game::Theme& theme = game::ThemeManager::Current();
+Toast& CreateToast(GameObject& canvas, const ToastColours& colours) {
     GameObject& object = ui::CreateChild(canvas, "Toast");
     ui::Place(object, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 260.0f}, {1000.0f, 112.0f});
     auto& group = object.AddComponent<engine::CanvasGroup>();
@@ -269,12 +156,11 @@ Toast& CreateToast(GameObject& canvas) {
     GameObject& background = ui::CreateChild(object, "ToastBackground");
     auto& backgroundRect = ui::Place(background, {0.5f, 0.0f}, {0.5f, 1.0f}, {0.5f, 0.5f},
                                      {0.0f, 0.0f}, {240.0f, 0.0f});
-    ui::AddImage(background, theme.darkColor.WithAlpha(0.92f), engine::ShapeKind::RoundedRectangle,
-                 40.0f);
+    ui::AddImage(background, colours.background, engine::ShapeKind::RoundedRectangle, 40.0f);
 
     GameObject& label = ui::CreateChild(object, "LabelToast");
     auto& labelRect = ui::Stretch(label);
-    ui::AddLabel(label, "", kBodySize, theme.lightColor);
+    ui::AddLabel(label, "", kToastTextSize, colours.text);
 
     // The components exist before the Toast, so its Awake finds its parts.
     Toast& toast = object.AddComponent<Toast>();

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Animator.h"
 #include "engine/tween/AnimatorController.h"
+#include "engine/ui/Color.h"
+#include "shell/Dialog.h"
 
 namespace engine {
-class GameObject;
 class World;
 }  // namespace engine
 
 // Builders of the shell's presentation objects, for the scene. Sizes are reference canvas
-// units (1080 × 1920); colours come from the current theme when the object is made.
+// units (1080 × 1920). The shell knows nothing of the game: colours come from the caller,
+// and the dialog templates' looks are the scene's.
 namespace shell {
 
 class DialogController;
@@ -34,15 +41,37 @@ DialogOverlay& CreateDialogOverlay(engine::GameObject& canvas);
 // "DialogController": covers `canvas`; the dialogs it shows become its children.
 DialogController& CreateDialogController(engine::GameObject& canvas);
 
-// Registers the YesNo ("DialogYesNo": title, message, "ButtonDialogNo", "ButtonDialogYes")
-// and Ok ("DialogOk": title, message, "ButtonDialogOk") templates with `controller`. The
-// templates are made once per world and reused by later scenes. `buttonClip` is the
-// buttons' click (a soft synthesized tick when null).
-void BuildDialogTemplates(DialogController& controller, engine::AudioClipPtr buttonClip = nullptr);
+// The working part of a dialog template on `root`: an animator running
+// DialogAnimatorController, a source for the button click `buttonClip`, and the dialog `T`
+// wired to both, so Close waits for the "hide" state. The look (card, labels, buttons and
+// what the animator's tracks move) is the caller's.
+template <class T>
+T& AddDialog(engine::GameObject& root, engine::AudioClipPtr buttonClip) {
+    auto& anim = root.AddComponent<engine::Animator>(DialogAnimatorController());
+    auto& source = root.AddComponent<engine::AudioSource>();
+    T& dialog = root.AddComponent<T>();
+    dialog.anim = engine::MakeRef(&anim);
+    dialog.hidingAnimation = Dialog::kHideTrigger;  // the state is named like its trigger
+    dialog.buttonSource = engine::MakeRef(&source);
+    dialog.buttonClip = std::move(buttonClip);
+    return dialog;
+}
+
+// Gives `controller` its template for `type`: the template named `look.name` already in the
+// world (templates outlive scene loads), else a new one built by `look`. Each copy is built
+// afresh by `look`, so it takes what `look` reads at that moment. A look that makes no
+// dialog is logged and leaves the slot as it was.
+void SetDialogTemplate(DialogController& controller, DialogType type, const engine::Prefab& look);
+
+// The toast's two colours; the defaults read on any background.
+struct ToastColours {
+    engine::Color background = engine::Color::Hex(0x222222, 0.92f);
+    engine::Color text = engine::colors::kWhite;
+};
 
 // "Toast" near the bottom of `canvas`, with its background "ToastBackground" and its
 // message label "LabelToast". It never takes taps.
-Toast& CreateToast(engine::GameObject& canvas);
+Toast& CreateToast(engine::GameObject& canvas, const ToastColours& colours = {});
 
 // "ScreenFader" on its own canvas "ScreenFaderCanvas" at `sortingOrder`, kept across scene
 // loads. A scene built again finds the fader already there and gets it back unchanged.

@@ -3,11 +3,7 @@
 #include <string>
 
 #include "ads/AdNetworksManager.h"
-#include "engine/core/Ref.h"
 #include "engine/platform/Log.h"
-#include "game/board/GameManager.h"
-#include "game/board/SudokuManager.h"
-#include "game/screens/MainMenu.h"
 #include "shell/CUtils.h"
 #include "shell/GameConfig.h"
 #include "shell/Timer.h"
@@ -49,50 +45,33 @@ void RewardedVideoButton::OnClick() {
         return;
     }
     engine::Log("###SHOW video");
-    manager->ShowRewardedVideo(
-        [self = engine::MakeRef(this), reward = currentButtonReward](bool isRewarded) {
-            if (RewardedVideoButton* button = self.get()) {
-                button->HandleRewardBasedVideoRewarded(isRewarded);
-            } else {
-                PayOut(reward, isRewarded);
-            }
-        },
-        "", false, "", nullptr);
+    manager->ShowRewardedVideo([reward = currentButtonReward, pay = payReward](
+                                   bool isRewarded) { PayOut(reward, pay, isRewarded); },
+                               "", false, "", nullptr);
 }
 
 void RewardedVideoButton::HandleRewardBasedVideoRewarded(bool isRewarded) {
-    PayOut(currentButtonReward, isRewarded);
+    PayOut(currentButtonReward, payReward, isRewarded);
 }
 
-void RewardedVideoButton::PayOut(RewardedVideoType reward, bool isRewarded) {
+void RewardedVideoButton::PayOut(RewardedVideoType reward, const RewardPayer& pay,
+                                 bool isRewarded) {
     if (!isRewarded) {
         Toast::ShowMessage(kWatchFully, kShortToastSeconds);
         return;
     }
-    std::string message;
-    switch (reward) {
-        case RewardedVideoType::MISTAKE: {
-            game::MainMenu* menu = game::MainMenu::intance;
-            if (menu == nullptr) {
-                engine::LogError("RewardedVideoButton: no main menu to take a mistake back");
-                return;
-            }
-            menu->GiveOneMistake();
-            message = kMistakeGiven;
-            break;
-        }
-        case RewardedVideoType::HINT: {
-            const int amount = RewardedHintAmount();
-            game::GameManager::SetHints(game::GameManager::Hints() + amount);
-            if (game::SudokuManager* board = game::SudokuManager::intance) board->UpdateUI();
-            message = "You've received " + std::to_string(amount) + " hints";
-            break;
-        }
-        case RewardedVideoType::NONE:
-        default:
-            return;
+    if (reward != RewardedVideoType::HINT && reward != RewardedVideoType::MISTAKE) return;
+    const bool hint = reward == RewardedVideoType::HINT;
+    if (!pay) {
+        engine::LogError(std::string("RewardedVideoButton: no payer was set for a ") +
+                         (hint ? "HINT" : "MISTAKE") + " button; the watched video pays nothing");
+        return;
     }
-    Toast::ShowMessage(message, kRewardToastSeconds);
+    const int amount = hint ? RewardedHintAmount() : 0;
+    if (!pay(reward, amount)) return;  // the payer said why
+    Toast::ShowMessage(
+        hint ? "You've received " + std::to_string(amount) + " hints" : std::string(kMistakeGiven),
+        kRewardToastSeconds);
     CUtils::SetActionTime(ACTION_NAME);
 }
 

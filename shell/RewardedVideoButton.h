@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -9,13 +10,20 @@ namespace shell {
 
 // Asks the current ad manager for a rewarded video and pays the reward once the player has
 // watched it to the end: hints (HINT) or one forgiven mistake (MISTAKE). NONE pays nothing.
+// The shell does not know the game: the scene gives each button the payer that reaches it.
 class RewardedVideoButton : public engine::Behaviour {
   public:
     static constexpr const char* ACTION_NAME = RewardedVideoCallBack::ACTION_NAME;
 
+    // Pays `reward` into the game; `hints` is the number of hints a HINT video buys. Returns
+    // false when there was nothing to pay into, and then nothing is toasted or stamped.
+    using RewardPayer = std::function<bool(RewardedVideoType reward, int hints)>;
+
     RewardedVideoType currentButtonReward = RewardedVideoType::NONE;
     // The same field under the name the scene and the board controller use.
     RewardedVideoType& callBack = currentButtonReward;
+    // Set by the scene; a button without one logs and pays nothing.
+    RewardPayer payReward;
 
     // Toast texts.
     static constexpr const char* kNotAvailable = "Ad is not available now, please wait..";
@@ -24,17 +32,18 @@ class RewardedVideoButton : public engine::Behaviour {
     static constexpr float kShortToastSeconds = 1.5f;
     static constexpr float kRewardToastSeconds = 2.0f;
 
-    // Shows a loaded video, or the "not available" toast when none is ready.
+    // Shows a loaded video, or the "not available" toast when none is ready. The reward kind
+    // and the payer are taken now, so the video pays what the player asked for even if the
+    // button changes or is destroyed before it closes.
     void OnClick();
-    // The ad manager's completion once the video closes: pays when `isRewarded`.
+    // The payout of a closed video with this button's current kind and payer.
     void HandleRewardBasedVideoRewarded(bool isRewarded);
-
-    // The payout of a finished video of kind `reward`; also used when the button is gone by
-    // the time the video closes, so a watched video is never lost.
-    static void PayOut(RewardedVideoType reward, bool isRewarded);
 
   protected:
     void OnEnable() override;
+
+  private:
+    static void PayOut(RewardedVideoType reward, const RewardPayer& pay, bool isRewarded);
 };
 
 }  // namespace shell

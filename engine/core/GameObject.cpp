@@ -48,7 +48,9 @@ void GameObject::SetParent(GameObject* parent) {
         }
     }
     const bool was = activeInHierarchy();
-    world_->Adopt(world_->Detach(*this), parent);
+    std::unique_ptr<GameObject> detached = world_->Detach(*this);
+    if (detached == nullptr) return;
+    world_->Adopt(std::move(detached), parent);
     const bool now = activeInHierarchy();
     if (world_->constructing_ > 0) return;
     if (!was && now) world_->Wake(*this);

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
+namespace detail {
+// Logs which kind of object was missing and aborts: there is nothing to hand back.
+[[noreturn]] void DereferencedMissing(std::string_view type);
+}  // namespace detail
+
 // A pointer that knows when its object is gone: routines, delayed actions and handlers
 // hold these, so a call to a destroyed object is skipped instead of touching freed memory.
+// `*` and `->` on an empty or expired Ref are a programming error: they log the type and
+// abort. Test the Ref (or take get()) first wherever the object may be gone.
 template <class T>
 class Ref {
   public:
@@ -13,8 +23,8 @@ class Ref {
     Ref(T* object, std::weak_ptr<const void> alive) : object_(object), alive_(std::move(alive)) {}
 
     T* get() const { return alive_.expired() ? nullptr : object_; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return get() != nullptr; }
 
     template <class U>
@@ -23,6 +33,12 @@ class Ref {
     }
 
   private:
+    T* Checked() const {
+        T* object = get();
+        if (object == nullptr) detail::DereferencedMissing(TypeName<T>());
+        return object;
+    }
+
     T* object_ = nullptr;
     std::weak_ptr<const void> alive_;
 };

@@ -107,15 +107,26 @@ void World::Register(Behaviour& component) {
 
 std::unique_ptr<GameObject> World::Detach(GameObject& object) {
     Roots* owner = nullptr;
+    std::string where;
     if (object.parent_ != nullptr) {
         owner = &object.parent_->children_;
+        where = "the children of '" + object.parent_->name_ + "'";
     } else if (object.isTemplate_) {
         owner = &templates_;
+        where = "the templates";
     } else {
         owner = object.persistent_ ? &persistentRoots_ : &sceneRoots_;
+        where = object.persistent_ ? "the roots kept across scene loads" : "the scene's roots";
     }
     auto it = std::find_if(owner->begin(), owner->end(),
                            [&](const auto& p) { return p.get() == &object; });
+    if (it == owner->end()) {
+        // Nothing owns it here: moving on would take ownership of nothing.
+        LogError("World::Detach: '" + object.name_ + "' is not among " + where +
+                 (object.world_ != this ? " (it belongs to another world)" : "") +
+                 "; it is left where it is");
+        return nullptr;
+    }
     std::unique_ptr<GameObject> detached = std::move(*it);
     owner->erase(it);
     object.parent_ = nullptr;
@@ -190,7 +201,9 @@ void World::DestroyTree(GameObject& object) {
 
 void World::DestroyNow(GameObject& object) {
     DestroyTree(object);
-    graveyard_.push_back(Detach(object));
+    if (std::unique_ptr<GameObject> detached = Detach(object)) {
+        graveyard_.push_back(std::move(detached));
+    }
 }
 
 void World::DestroyComponentNow(Behaviour& b) {
@@ -217,6 +230,11 @@ void World::CollectGarbage() {
 // ---- destruction and persistence --------------------------------------------------------
 
 void World::Destroy(GameObject& object) {
+    if (object.world_ != this) {
+        LogError("Destroy: '" + object.name_ +
+                 "' belongs to another world; destroy it through its own world");
+        return;
+    }
     if (object.pendingDestroy_) return;
     object.pendingDestroy_ = true;
     destroyQueue_.push_back(object.ref());
@@ -236,6 +254,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
     }
     if (root.persistent_ || root.isTemplate_) return;
     std::unique_ptr<GameObject> moved = Detach(root);
+    if (moved == nullptr) return;
     moved->persistent_ = true;
     Adopt(std::move(moved), nullptr);
 }

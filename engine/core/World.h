@@ -106,6 +106,8 @@ class World {
 
     bool Matches(const Behaviour* b, bool includeInactive, bool includeTemplates) const;
     void Register(Behaviour& component);
+    // Takes `object` out of its owner; nullptr (logged) when the owner its links name does not
+    // hold it, and then nothing changes.
     std::unique_ptr<GameObject> Detach(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object, GameObject* parent);
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -21,11 +22,11 @@ LogState& State() {
     return state;
 }
 
-void Write(LogLevel level, std::string_view line) {
+void Write(LogLevel level, std::string_view line, bool evenWhenQuiet = false) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     const char* tag = level == LogLevel::Error ? "error: " : "";
-    if (!s.quiet) {
+    if (!s.quiet || evenWhenQuiet) {
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
     }
     if (s.file.is_open()) {
@@ -44,6 +45,10 @@ void Log(std::string_view line) {
 }
 void LogError(std::string_view line) {
     Write(LogLevel::Error, line);
+}
+void LogFatal(std::string_view line) {
+    Write(LogLevel::Error, line, true);
+    std::abort();
 }
 
 namespace log {

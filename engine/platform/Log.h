@@ -14,6 +14,9 @@ enum class LogLevel { Info, Error };
 // ninefold.log in the data folder. Safe to call from any thread.
 void Log(std::string_view line);
 void LogError(std::string_view line);
+// For a path that cannot go on: logs `line` as an error, on stderr even when the log is
+// quiet, then aborts the process.
+[[noreturn]] void LogFatal(std::string_view line);
 
 namespace log {
 

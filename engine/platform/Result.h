@@ -13,8 +13,9 @@ struct Error {
 
 // The value of an operation that can fail, or the reason it failed. Reading the
 // value of a failed result is a programming error and is asserted in debug builds.
+// Dropping one unread is a compile error: a failure must be handled or logged.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : data_(std::move(value)) {}
     Result(Error error) : data_(std::move(error)) {}
@@ -36,8 +37,8 @@ class Result {
     std::variant<T, Error> data_;
 };
 
-// Success or a reason, for operations without a value.
-class Status {
+// Success or a reason, for operations without a value; like Result, never dropped unread.
+class [[nodiscard]] Status {
   public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)), failed_(true) {}

@@ -2,7 +2,11 @@
 
 #include <chrono>
 
+#include <string>
+#include <string_view>
+
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Log.h"
 #include "kit/DataManager.h"
 
 namespace game {
@@ -21,48 +25,54 @@ int DayOfYear(const engine::DateTime& dt) {
     return static_cast<int>((day - first).count()) + 1;
 }
 
+// The store has logged why the write failed; this line says which value was lost with it.
+void LogIfNotStored(const engine::Status& status, std::string_view key) {
+    if (status) return;
+    engine::LogError("GlobalStats: " + std::string(key) + " was not stored: " + status.error());
+}
+
 }  // namespace
 
 int GlobalStats::GamesCompleted() {
     return Store().GetInt(KEY_GAMES_COMPLETED, 0);
 }
 void GlobalStats::SetGamesCompleted(int value) {
-    Store().SetInt(KEY_GAMES_COMPLETED, value);
+    LogIfNotStored(Store().SetInt(KEY_GAMES_COMPLETED, value), KEY_GAMES_COMPLETED);
 }
 
 int GlobalStats::EasyGamesCompleted() {
     return Store().GetInt(KEY_EASY_GAMES_COMPLETED, 0);
 }
 void GlobalStats::SetEasyGamesCompleted(int value) {
-    Store().SetInt(KEY_EASY_GAMES_COMPLETED, value);
+    LogIfNotStored(Store().SetInt(KEY_EASY_GAMES_COMPLETED, value), KEY_EASY_GAMES_COMPLETED);
 }
 
 int GlobalStats::MediumGamesCompleted() {
     return Store().GetInt(KEY_MEDIUM_GAMES_COMPLETED, 0);
 }
 void GlobalStats::SetMediumGamesCompleted(int value) {
-    Store().SetInt(KEY_MEDIUM_GAMES_COMPLETED, value);
+    LogIfNotStored(Store().SetInt(KEY_MEDIUM_GAMES_COMPLETED, value), KEY_MEDIUM_GAMES_COMPLETED);
 }
 
 int GlobalStats::HardGamesCompleted() {
     return Store().GetInt(KEY_HARD_GAMES_COMPLETED, 0);
 }
 void GlobalStats::SetHardGamesCompleted(int value) {
-    Store().SetInt(KEY_HARD_GAMES_COMPLETED, value);
+    LogIfNotStored(Store().SetInt(KEY_HARD_GAMES_COMPLETED, value), KEY_HARD_GAMES_COMPLETED);
 }
 
 int GlobalStats::ExpertGamesCompleted() {
     return Store().GetInt(KEY_EXPERT_GAMES_COMPLETED, 0);
 }
 void GlobalStats::SetExpertGamesCompleted(int value) {
-    Store().SetInt(KEY_EXPERT_GAMES_COMPLETED, value);
+    LogIfNotStored(Store().SetInt(KEY_EXPERT_GAMES_COMPLETED, value), KEY_EXPERT_GAMES_COMPLETED);
 }
 
 bool GlobalStats::IsGameCompleted() {
     return Store().GetBool(KEY_IS_COMPLETED, false);
 }
 void GlobalStats::SetIsGameCompleted(bool value) {
-    Store().SetBool(KEY_IS_COMPLETED, value);
+    LogIfNotStored(Store().SetBool(KEY_IS_COMPLETED, value), KEY_IS_COMPLETED);
 }
 
 int GlobalStats::GamesThisDay() {
@@ -71,7 +81,7 @@ int GlobalStats::GamesThisDay() {
 }
 void GlobalStats::SetGamesThisDay(int value) {
     _CheckDay();
-    Store().SetInt(KEY_GAMES_THIS_DAY, value);
+    LogIfNotStored(Store().SetInt(KEY_GAMES_THIS_DAY, value), KEY_GAMES_THIS_DAY);
 }
 
 void GlobalStats::_CheckDay() {
@@ -80,8 +90,8 @@ void GlobalStats::_CheckDay() {
     const engine::DateTime now = engine::DateTime::Now();
     // Only the day of the year counts, as the counter was always kept.
     if (DayOfYear(stored) == DayOfYear(now)) return;
-    Store().Save(now, KEY_GAMES_DATE_CHECK);
-    Store().SetInt(KEY_GAMES_THIS_DAY, 0);
+    LogIfNotStored(Store().Save(now, KEY_GAMES_DATE_CHECK), KEY_GAMES_DATE_CHECK);
+    LogIfNotStored(Store().SetInt(KEY_GAMES_THIS_DAY, 0), KEY_GAMES_THIS_DAY);
 }
 
 }  // namespace game

@@ -37,7 +37,7 @@ class GameFlow : public ::testing::Test {
         ASSERT_GT(open.size(), 10u);
         // A player who has seen both tutorials: the scripts play without them in the way.
         std::filesystem::create_directories(data);
-        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        ASSERT_TRUE(engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite").ok());
         game::GameManager::SetTutorialDone(true);
         game::GameManager::SetFirstMistakeDone(true);
         engine::Prefs::Close();
@@ -53,7 +53,9 @@ class GameFlow : public ::testing::Test {
     // Opens the store the binary wrote, reads, and closes it again.
     template <class Read>
     auto Stored(Read read) {
-        engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        const engine::Status opened =
+            engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
+        EXPECT_TRUE(opened.ok()) << opened.error();
         auto value = read();
         engine::Prefs::Close();
         return value;
@@ -127,7 +129,7 @@ TEST_F(GameFlow, SolvingThePuzzleShowsTheWinDialogAndCountsTheGame) {
     });
     EXPECT_EQ(best, time) << "the first win of a difficulty stores its best time";
 
-    engine::Application::UseDataFolder(data);
+    ASSERT_TRUE(engine::Application::UseDataFolder(data).ok());
     engine::Device::SetUniqueIdentifier(kDevice);
     EXPECT_EQ(game::GlobalStats::GamesCompleted(), 1);
     EXPECT_EQ(game::GlobalStats::MediumGamesCompleted(), 1);

@@ -198,3 +198,15 @@ TEST_F(GlobalStatsStore, DamagedStatsReadAsDefaultsAndAreKeptAside) {
 }
 
 }  // namespace
+
+TEST_F(GlobalStatsStore, AWriteTheStoreRefusesNamesTheLostValue) {
+    // A file where the store's folder should be: every write fails, no read crashes.
+    std::ofstream(data) << "in the way";
+    engine::log::Capture log;
+    GlobalStats::SetGamesCompleted(2);
+    GlobalStats::SetIsGameCompleted(true);
+    EXPECT_EQ(GlobalStats::GamesThisDay(), 0);
+    for (const char* key : {"GamesCompleted", "GameCompleted", "GamesDateCheck", "GamesThisDay"}) {
+        EXPECT_TRUE(log.Contains(std::string("GlobalStats: ") + key + " was not stored")) << key;
+    }
+}

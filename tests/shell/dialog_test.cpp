@@ -13,6 +13,7 @@
 #include "shell/DialogController.h"
 #include "shell/DialogOverlay.h"
 #include "shell/DialogTemplates.h"
+#include "tests/shell/PlainDialogs.h"
 
 using engine::Engine;
 using engine::GameObject;
@@ -24,8 +25,8 @@ using shell::YesNoDialog;
 
 namespace {
 
-// The dialog canvas as the scene builds it: the scrim first, then the controller with the
-// YesNo and Ok templates. One frame runs so the overlay has subscribed.
+// The dialog canvas as a scene builds it: the scrim first, then the controller with YesNo
+// and Ok templates. One frame runs so the overlay has subscribed.
 class Dialogs : public ::testing::Test {
   protected:
     Engine engine;
@@ -43,7 +44,7 @@ class Dialogs : public ::testing::Test {
         canvas = &engine::ui::CreateCanvas(world, "DialogCanvas", 50);
         overlay = &shell::CreateDialogOverlay(*canvas);
         controller = &shell::CreateDialogController(*canvas);
-        shell::BuildDialogTemplates(*controller);
+        shell_testing::BuildPlainTemplates(*controller);
         controller->onDialogsOpened.Add([this] { ++opened; });
         controller->onDialogsClosed.Add([this] { ++closed; });
         engine.StepFrames(1);
@@ -318,6 +319,16 @@ TEST_F(Dialogs, TheOverlayGoesOffWhenAScenePassesUnderIt) {
 
 TEST_F(Dialogs, TemplatesAreMadeOncePerWorld) {
     const std::size_t templates = world.FindObjectsOfType<Dialog>(true, true).size();
-    shell::BuildDialogTemplates(*controller);
+    const engine::Ref<Dialog> ok = controller->baseDialogs[static_cast<int>(DialogType::Ok)];
+    shell_testing::BuildPlainTemplates(*controller);
     EXPECT_EQ(world.FindObjectsOfType<Dialog>(true, true).size(), templates);
+    EXPECT_EQ(controller->baseDialogs[static_cast<int>(DialogType::Ok)].get(), ok.get());
+}
+
+TEST_F(Dialogs, ALookThatMakesNoDialogIsLoggedAndLeavesTheSlot) {
+    const engine::Ref<Dialog> ok = controller->baseDialogs[static_cast<int>(DialogType::Ok)];
+    engine::log::Capture log;
+    shell::SetDialogTemplate(*controller, DialogType::Ok, {"Bare", [](GameObject&) {}});
+    EXPECT_TRUE(log.Contains("the look 'Bare' made no dialog"));
+    EXPECT_EQ(controller->baseDialogs[static_cast<int>(DialogType::Ok)].get(), ok.get());
 }

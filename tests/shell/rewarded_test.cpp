@@ -10,9 +10,6 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiBuild.h"
-#include "game/board/GameManager.h"
-#include "game/board/GameFlow.h"
-#include "game/screens/MainMenu.h"
 #include "shell/CUtils.h"
 #include "shell/GameConfig.h"
 #include "shell/RewardedVideoButton.h"
@@ -20,7 +17,6 @@
 
 namespace {
 
-using game::GameManager;
 using shell::RewardedVideoButton;
 using shell::RewardedVideoType;
 
@@ -59,35 +55,37 @@ class ScriptedAds : public ads::IAdnetworksManager {
     }
 };
 
-// A main menu on the lose screen with three mistakes, no hints, a configuration paying three
-// hints per video, and the scripted ad manager installed.
+// A button whose payer records what it is asked to pay, no hints yet paid, a configuration
+// paying three hints per video, and the scripted ad manager installed.
 class RewardedTest : public ::testing::Test {
   protected:
+    struct Paid {
+        RewardedVideoType reward;
+        int hints;
+        friend bool operator==(const Paid&, const Paid&) = default;
+    };
+
     void SetUp() override {
         ASSERT_TRUE(engine::Prefs::Open(dir_ / "prefs.sqlite").ok());
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         engine::World& world = engine_.world();
         world.Create("GameConfig").AddComponent<shell::GameConfig>().rewardedVideoAmount = 3;
         engine::GameObject& canvas = engine::ui::CreateCanvas(world, "Canvas", 0);
-        engine::GameObject& pause = engine::ui::CreateChild(canvas, "PauseDialog");
-        pause.SetActive(false);
-        flow_ = &engine::ui::CreateChild(canvas, "Board").AddComponent<game::GameFlow>();
-        menu_ = &engine::ui::CreateChild(canvas, "Menu").AddComponent<game::MainMenu>();
-        menu_->pauseDialoag = pause.ref();
         button_ =
             &engine::ui::CreateChild(canvas, "ButtonVideo").AddComponent<RewardedVideoButton>();
+        button_->payReward = [this](RewardedVideoType reward, int hints) {
+            paid_.push_back({reward, hints});
+            return payerAccepts_;
+        };
         engine_.StepFrames(2);
         Arrange();
     }
-    // The lose screen with no hints and nothing stamped.
+    // Nothing paid and nothing stamped.
     void Arrange() {
         engine::Prefs::DeleteAll();
         ads_ = ScriptedAds{};
-        GameManager::SetHints(0);
-        GameManager::SetMistakes(3);
-        flow_->BeginGame(false, false);
-        flow_->Lose();
-        menu_->SetScreen(game::ScreenType::LOSESCREEN);
+        paid_.clear();
+        payerAccepts_ = true;
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
@@ -100,9 +98,9 @@ class RewardedTest : public ::testing::Test {
     testing_support::TempDir dir_;
     engine::Engine engine_;
     ScriptedAds ads_;
-    game::GameFlow* flow_ = nullptr;
-    game::MainMenu* menu_ = nullptr;
     RewardedVideoButton* button_ = nullptr;
+    std::vector<Paid> paid_;
+    bool payerAccepts_ = true;
 };
 
 TEST_F(RewardedTest, PayoutTable) {
@@ -111,34 +109,77 @@ TEST_F(RewardedTest, PayoutTable) {
         RewardedVideoType reward;
         bool loaded;
         bool watched;
-        int hints, mistakes;
-        game::ScreenType screen;
+        bool payerAccepts;
+        std::vector<Paid> paid;
         const char* toast;  // "" for none
         const char* seconds;
         bool stamped;
     };
-    using game::ScreenType;
+    using enum RewardedVideoType;
     const char* none = "";
     const Case cases[] = {
-        {"hint watched", RewardedVideoType::HINT, true, true, 3, 3, ScreenType::LOSESCREEN,
-         "You've received 3 hints", "2", true},
-        {"hint closed early", RewardedVideoType::HINT, true, false, 0, 3, ScreenType::LOSESCREEN,
-         RewardedVideoButton::kWatchFully, "1.5", false},
-        {"mistake watched", RewardedVideoType::MISTAKE, true, true, 0, 2,
-         ScreenType::GAMEPLAYSCREEN, RewardedVideoButton::kMistakeGiven, "2", true},
-        {"mistake closed early", RewardedVideoType::MISTAKE, true, false, 0, 3,
-         ScreenType::LOSESCREEN, RewardedVideoButton::kWatchFully, "1.5", false},
-        {"none watched", RewardedVideoType::NONE, true, true, 0, 3, ScreenType::LOSESCREEN, none,
-         none, false},
-        {"hint, none ready", RewardedVideoType::HINT, false, true, 0, 3, ScreenType::LOSESCREEN,
-         RewardedVideoButton::kNotAvailable, "1.5", false},
-        {"mistake, none ready", RewardedVideoType::MISTAKE, false, true, 0, 3,
-         ScreenType::LOSESCREEN, RewardedVideoButton::kNotAvailable, "1.5", false},
+        {"hint watched", HINT, true, true, true, {{HINT, 3}}, "You've received 3 hints", "2", true},
+        {"hint closed early",
+         HINT,
+         true,
+         false,
+         true,
+         {},
+         RewardedVideoButton::kWatchFully,
+         "1.5",
+         false},
+        {"mistake watched",
+         MISTAKE,
+         true,
+         true,
+         true,
+         {{MISTAKE, 0}},
+         RewardedVideoButton::kMistakeGiven,
+         "2",
+         true},
+        {"mistake closed early",
+         MISTAKE,
+         true,
+         false,
+         true,
+         {},
+         RewardedVideoButton::kWatchFully,
+         "1.5",
+         false},
+        {"mistake with nothing to pay into",
+         MISTAKE,
+         true,
+         true,
+         false,
+         {{MISTAKE, 0}},
+         none,
+         none,
+         false},
+        {"none watched", NONE, true, true, true, {}, none, none, false},
+        {"hint, none ready",
+         HINT,
+         false,
+         true,
+         true,
+         {},
+         RewardedVideoButton::kNotAvailable,
+         "1.5",
+         false},
+        {"mistake, none ready",
+         MISTAKE,
+         false,
+         true,
+         true,
+         {},
+         RewardedVideoButton::kNotAvailable,
+         "1.5",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Arrange();
         ads_.loaded = c.loaded;
+        payerAccepts_ = c.payerAccepts;
         button_->callBack = c.reward;
 
         engine::log::Capture log;
@@ -151,16 +192,14 @@ TEST_F(RewardedTest, PayoutTable) {
             EXPECT_EQ(ads_.placement, "");
             EXPECT_FALSE(ads_.forced);
             EXPECT_FALSE(ads_.errorCallback);
-            EXPECT_EQ(GameManager::Hints(), 0) << "nothing is paid before the video closes";
+            EXPECT_TRUE(paid_.empty()) << "nothing is paid before the video closes";
             ads_.Close(c.watched);
         } else {
             EXPECT_TRUE(log.Contains("###DONTSHOW video"));
             EXPECT_EQ(ads_.shows, 0);
         }
 
-        EXPECT_EQ(GameManager::Hints(), c.hints);
-        EXPECT_EQ(GameManager::Mistakes(), c.mistakes);
-        EXPECT_EQ(menu_->currentScreen, c.screen);
+        EXPECT_EQ(paid_, c.paid);
         EXPECT_EQ(Stamped(), c.stamped);
         if (*c.toast != '\0') {
             EXPECT_EQ(log.Count(std::string("Toast: \"") + c.toast + "\" for " + c.seconds + " s"),
@@ -180,14 +219,34 @@ TEST_F(RewardedTest, TheStampIsTheTimeOfTheReward) {
     EXPECT_LE(stamped, shell::CUtils::GetCurrentTime());
 }
 
-// The player watched the whole video; the screen that asked is gone when it closes.
-TEST_F(RewardedTest, AVideoThatClosesAfterItsButtonIsGoneStillPays) {
+// The player watched the whole video for what the button offered at the click: a button
+// changed meanwhile, or gone when the video closes, still pays that.
+TEST_F(RewardedTest, AVideoPaysTheKindAskedForAtTheClick) {
     button_->callBack = RewardedVideoType::HINT;
+    button_->OnClick();
+    button_->callBack = RewardedVideoType::NONE;
+    ads_.Close(true);
+    EXPECT_EQ(paid_, (std::vector<Paid>{{RewardedVideoType::HINT, 3}}));
+
+    button_->callBack = RewardedVideoType::MISTAKE;
     button_->OnClick();
     engine_.world().Destroy(button_->gameObject());
     engine_.StepFrames(1);
     ads_.Close(true);
-    EXPECT_EQ(GameManager::Hints(), 3);
+    EXPECT_EQ(paid_,
+              (std::vector<Paid>{{RewardedVideoType::HINT, 3}, {RewardedVideoType::MISTAKE, 0}}));
+    EXPECT_TRUE(Stamped());
+}
+
+TEST_F(RewardedTest, AButtonWithoutAPayerSaysSoAndPaysNothing) {
+    button_->callBack = RewardedVideoType::HINT;
+    button_->payReward = nullptr;
+    engine::log::Capture log;
+    button_->OnClick();
+    ads_.Close(true);
+    EXPECT_TRUE(log.Contains("no payer was set for a HINT button"));
+    EXPECT_EQ(log.Count("Toast:"), 0u);
+    EXPECT_FALSE(Stamped());
 }
 
 // Until the ad network arrives the real manager has no video: the button says so.
@@ -201,8 +260,7 @@ TEST_F(RewardedTest, TheRealManagerHasNoVideoSoNothingIsPaid) {
         EXPECT_EQ(log.Count(std::string("Toast: \"") + RewardedVideoButton::kNotAvailable +
                             "\" for 1.5 s"),
                   1u);
-        EXPECT_EQ(GameManager::Hints(), 0);
-        EXPECT_EQ(GameManager::Mistakes(), 3);
+        EXPECT_TRUE(paid_.empty());
         EXPECT_FALSE(Stamped());
     }
     // Asked directly, the manager refuses without ever calling back.
@@ -219,14 +277,15 @@ TEST_F(RewardedTest, AMissingOrNegativeAmountFallsBackSafely) {
     engine::log::Capture log;
     button_->OnClick();
     ads_.Close(true);
-    EXPECT_EQ(GameManager::Hints(), 0);
     EXPECT_TRUE(log.Contains("rewardedVideoAmount -4 is negative"));
 
     engine_.world().Destroy(*shell::GameConfig::instance());
     engine_.StepFrames(1);
     button_->OnClick();
     ads_.Close(true);
-    EXPECT_EQ(GameManager::Hints(), 1) << "GameConfig's own default";
+    EXPECT_EQ(paid_,
+              (std::vector<Paid>{{RewardedVideoType::HINT, 0}, {RewardedVideoType::HINT, 1}}))
+        << "nothing for a negative amount, then GameConfig's own default";
 }
 
 }  // namespace

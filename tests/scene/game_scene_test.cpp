@@ -1,0 +1,154 @@
+// The game scene's wiring of the shell into the game: rewarded videos pay into the board and
+// the menu, and the shell's dialogs and toast wear the theme.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ads/AdNetworksManager.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/board/GameManager.h"
+#include "game/board/SudokuManager.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/ThemeManager.h"
+#include "scene/GameScene.h"
+#include "shell/DialogController.h"
+#include "shell/GameConfig.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using game::GameManager;
+
+// An ad manager with a loaded rewarded video that closes when the test says so.
+class ScriptedAds : public ads::IAdnetworksManager {
+  public:
+    std::function<void(bool)> pending;
+
+    void ShowInterstitial(const std::string&) override {}
+    bool RewardedVideoLoaded(const std::string&) override { return true; }
+    void ShowRewardedVideo(std::function<void(bool)> onWatched, const std::string&, bool,
+                           const std::string&, std::function<void()>) override {
+        pending = std::move(onWatched);
+    }
+    void Close(bool watched) {
+        ASSERT_TRUE(pending) << "no video is showing";
+        auto done = std::move(pending);
+        pending = nullptr;
+        done(watched);
+    }
+};
+
+// The game scene with a Medium game under way, both tutorials seen.
+class GameSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
+        engine::Device::SetUniqueIdentifier("scene-device");
+        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
+        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
+                                   "assets/Resources");
+        GameManager::SetTutorialDone(true);
+        GameManager::SetFirstMistakeDone(true);
+        ads::AdNetworksManager::SetCurrentForTests(&ads_);
+        world_.LoadSceneNow(scene::GameScene());
+        engine_.StepSeconds(0.5);
+        game::MainMenu::intance->StartMediumGame();
+        game::MainMenu::intance->CloseNewMenu();
+        engine_.StepSeconds(1.0);
+    }
+    void TearDown() override {
+        ads::AdNetworksManager::SetCurrentForTests(nullptr);
+        world_.Clear();
+        engine::Prefs::Close();
+        engine::Device::ResetForTests();
+    }
+
+    engine::GameObject& Object(const std::string& name) {
+        engine::GameObject* object = world_.Find(name, true);
+        EXPECT_NE(object, nullptr) << name;
+        return *object;
+    }
+    void Press(const std::string& name) { Object(name).GetComponent<engine::Button>()->Press(); }
+    // Three wrong digits in open cells: the lose screen.
+    void Lose() {
+        game::SudokuManager& board = *game::SudokuManager::intance;
+        for (int i = 0, wrong = 0; i < 81 && wrong < 3; ++i) {
+            const auto& cell = board.board().cell(i);
+            if (!cell.canEdit) continue;
+            board.OnBlockClick(*board.blocks()[i]);
+            board.SetNumber(cell.andNum % 9 + 1);
+            ++wrong;
+        }
+        engine_.StepSeconds(1.0);
+    }
+
+    testing_support::TempDir dir_;
+    ScriptedAds ads_;
+    engine::Engine engine_;
+    engine::World& world_ = engine_.world();
+};
+
+TEST_F(GameSceneTest, TheHintControlWithNoHintsLeftBuysHintsWithAVideo) {
+    shell::GameConfig::instance()->rewardedVideoAmount = 3;
+    GameManager::SetHints(0);
+    Press("ButtonHint");
+    ads_.Close(true);
+    EXPECT_EQ(GameManager::Hints(), 3);
+    EXPECT_EQ(Object("LabelHints").GetComponent<engine::Label>()->text(), "3")
+        << "the board's counters are redrawn";
+}
+
+TEST_F(GameSceneTest, TheSecondChanceOnTheLoseScreenTakesBackOneMistake) {
+    Lose();
+    ASSERT_EQ(GameManager::Mistakes(), 3);
+    ASSERT_EQ(game::MainMenu::intance->currentScreen, game::ScreenType::LOSESCREEN);
+    Press("ButtonSecondChance");
+    ads_.Close(true);
+    EXPECT_EQ(GameManager::Mistakes(), 2);
+    EXPECT_EQ(game::MainMenu::intance->currentScreen, game::ScreenType::GAMEPLAYSCREEN);
+    EXPECT_FALSE(GameManager::IsGamePause());
+}
+
+// A dialog copy is painted when it is made, so one made after a theme change wears it.
+TEST_F(GameSceneTest, DialogsTakeTheThemeInForceWhenTheyOpen) {
+    shell::DialogController& dialogs = *shell::DialogController::instance();
+    auto cardColour = [](shell::Dialog& d) {
+        return d.gameObject().FindChild("Card")->GetComponent<engine::Image>()->color();
+    };
+    std::vector<std::string> answers;
+    shell::YesNoDialog* first =
+        dialogs.ShowYesNoDialog("Quit?", "Saved.", [&] { answers.push_back("yes"); }, {});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cardColour(*first), game::ThemeManager::Current().boxNormalColor);
+    engine_.StepSeconds(0.5);
+    first->gameObject().FindChild("Card/ButtonDialogYes")->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(answers, std::vector<std::string>{"yes"});
+    engine_.StepSeconds(0.5);
+
+    const game::Theme before = game::ThemeManager::Current();
+    game::ThemeManager::intance->themeToggles[1]->SetIsOn(true);
+    const game::Theme& after = game::ThemeManager::Current();
+    ASSERT_NE(after.boxNormalColor, before.boxNormalColor);
+    shell::Dialog* second = dialogs.ShowOkDialog("About", "Ninefold");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cardColour(*second), after.boxNormalColor);
+    EXPECT_EQ(second->title->color(), after.defultNumColor);
+}
+
+TEST_F(GameSceneTest, TheToastWearsTheTheme) {
+    const game::Theme& theme = game::ThemeManager::Current();
+    EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
+              theme.darkColor.WithAlpha(0.92f));
+    EXPECT_EQ(Object("LabelToast").GetComponent<engine::Label>()->color(), theme.lightColor);
+}
+
+}  // namespace
