@@ -10,6 +10,7 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "game/board/BoardText.h"
 #include "shell/Toast.h"
 
 namespace game {
@@ -185,13 +186,7 @@ DataGame GameManager::SavedGame() {
 }
 
 void GameManager::SetSavedGame(const DataGame& game) {
-    const std::string text = engine::json::ToText(game);
-    if (text.empty()) {
-        // ToText has logged why; keeping the last good board beats storing nothing.
-        engine::LogError("GameManager: saved game not written, keeping the stored one");
-        return;
-    }
-    Prefs::SetString(KEY_SAVED_GAME, text);
+    Prefs::SetString(KEY_SAVED_GAME, BoardText(game));
 }
 
 // --- the clock and time text ---------------------------------------------------------------

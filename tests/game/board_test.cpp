@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "game/board/Board.h"
+#include "game/board/BoardText.h"
 
 using game::Board;
 using game::PeerList;
@@ -178,4 +180,21 @@ TEST(Board, MovesTextJoinsAndSplitsIdentifiers) {
     EXPECT_TRUE(game::SplitMoves("").empty());
     EXPECT_EQ(game::SplitMoves("a,,b"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(game::JoinMoves(game::SplitMoves("a,,b")), "a,,b");
+}
+
+// The saved board's fast writer and the JSON serializer write the same text for any board,
+// so stored boards read the same whichever wrote them.
+TEST(Board, SavedTextIsTheSerializersText) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        game::DataGame g = Puzzle({0, 10, 20});
+        for (auto& block : g.blocks) {
+            block.num = static_cast<int>(random() % 10);
+            for (bool& note : block.hintNum) note = random() % 3 == 0;
+        }
+        if (round == 1) g.blocks[5].num = -12;  // out of range values too
+        if (round == 2) g.blocks[7].andNum = 123456;
+        if (round == 3) g.blocks.clear();
+        EXPECT_EQ(game::BoardText(g), engine::json::ToText(g));
+    }
 }
