@@ -171,6 +171,8 @@ int Run(const Options& options) {
         !opened) {
         engine::LogError("preferences will not be kept this session: " + opened.error());
     }
+    // Moves commit beside the frame that draws them; the display flushes before it shows it.
+    engine::Prefs::SetWriteBehind(true);
     engine::Resources::SetRoot(root / "assets" / "Resources");
     engine::Http::SetDefaultOptions(HttpOptionsFromSettings());
 

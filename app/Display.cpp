@@ -1,5 +1,6 @@
 #include "app/Display.h"
 
+#include "engine/platform/Prefs.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
@@ -8,8 +9,7 @@
 
 namespace app {
 
-engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height,
-                                                                 float dpi) {
+engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height, float dpi) {
     auto renderer = engine::Renderer::CreateHeadless(width, height);
     if (!renderer) return engine::Error{renderer.error()};
     std::unique_ptr<Display> display(new Display());
@@ -65,6 +65,9 @@ void Display::Attach(engine::Engine& engine) {
 void Display::Render(const engine::World& world) {
     engine::BuildDrawList(world, list_, background);
     renderer().Draw(list_);
+    // The stored state is committed by the time the frame that shows it is seen: the commit
+    // of this frame's moves ran beside the drawing.
+    engine::Prefs::Flush();
     if (window_ != nullptr) window_->Present();
 }
 

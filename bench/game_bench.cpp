@@ -36,6 +36,7 @@ struct Game {
         engine::log::SetQuiet(true);
         Require(engine::Application::UseDataFolder(dir / "data"), "no data folder");
         engine::Device::SetUniqueIdentifier("bench");
+        engine::Prefs::SetWriteBehind(true);  // as the game runs: commits beside the frame
         Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite"), "no preference store");
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
@@ -66,6 +67,7 @@ struct Game {
         engine.reset();
         display.reset();
         engine::Prefs::Close();
+        engine::Prefs::SetWriteBehind(false);
         engine::log::SetQuiet(false);
     }
 };
