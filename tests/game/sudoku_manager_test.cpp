@@ -13,6 +13,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/ui/UiBuild.h"
 #include "game/board/GlobalStats.h"
+#include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
@@ -320,6 +321,22 @@ TEST_F(Sudoku, ADamagedSavedBoardKeepsTheLevelWalk) {
     EXPECT_FALSE(menu->canCloseNewMenu);
     EXPECT_EQ(GameManager::LastLoaded(), 0) << "the walk is not reset";
     NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+}
+
+// With Level_0 gone the difficulty still has its later levels: counted from the names,
+// and the walk passes over the missing one.
+TEST_F(Sudoku, AMissingFirstLevelHidesNoLaterOne) {
+    WriteLevel("Easy", 2, PuzzleOpenAt({5}));
+    std::filesystem::remove(dir / "Resources" / "Easy" / "Level_0.json");
+    board->totalEasyLevel = game::CountLevels("Easy");  // as the scene sets it up
+    EXPECT_EQ(board->totalEasyLevel, 3);
+    engine::log::Capture log;
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+    EXPECT_TRUE(log.Contains("level Easy/Level_0: resource not found"));
+    NewEasyGame();
+    NewEasyGame();  // 2, then past the gap again
     EXPECT_EQ(GameManager::LastLoaded(), 1);
 }
 
