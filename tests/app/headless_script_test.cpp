@@ -5,11 +5,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/HeadlessScript.h"
-#include "tests/app/RunBinary.h"
 #include "engine/platform/Prefs.h"
+#include "tests/app/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 using app::ParseScript;
@@ -107,6 +108,30 @@ TEST_F(Binary, HelpAndUsageErrors) {
     EXPECT_EQ(badValue.exitCode, 2);
 }
 
+// A negative size or a data file outside the data folder is refused before anything starts:
+// one line, exit 2, and nothing written where the value pointed.
+TEST_F(Binary, SettingsThatBreakARuleAreRefusedWithOneLine) {
+    const std::string outside = (dir / "outside.log").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"http.max_body_bytes=-1", "setting 'http.max_body_bytes' must be 0 or more, got -1"},
+        {"http.connect_timeout_ms=-5", "setting 'http.connect_timeout_ms' must be 0 or more"},
+        {"display.headless_width=-1080", "setting 'display.headless_width' must be 0 or more"},
+        {"audio.buffer_frames=-1", "setting 'audio.buffer_frames' must be 0 or more"},
+        {"log.file=" + outside, "setting 'log.file' must name a file inside the data folder"},
+        {"log.file=../outside.log", "setting 'log.file' must name a file inside the data folder"},
+        {"prefs.file=../prefs.sqlite", "setting 'prefs.file' must name a file inside"},
+    };
+    for (const auto& [assignment, error] : cases) {
+        SCOPED_TRACE(assignment);
+        Outcome run = Headless("wait 0", {"--set", assignment});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find("ninefold: " + error), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite"));
+}
+
 TEST_F(Binary, AWindowedStartWithoutADisplaySuggestsHeadless) {
     Outcome run = RunNinefold({"--data-dir", data}, /*withoutDisplay=*/true);
     EXPECT_EQ(run.exitCode, 1);
@@ -175,13 +200,15 @@ TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
 TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
     const std::string shot = (dir / "demo.png").string();
     const std::vector<std::string> demo{"--set", "app.scene=demo"};
-    Outcome run = Headless("tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
-                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
-                           "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
-                           "tap 40 1000\n"  // the background: nothing happens
-                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
-                           "shot " + shot + "\n",
-                           demo);
+    Outcome run = Headless(
+        "tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
+        "expect-text LabelTaps Taps: 3 (last: 1)\n"
+        "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
+        "tap 40 1000\n"  // the background: nothing happens
+        "expect-text LabelTaps Taps: 3 (last: 1)\n"
+        "shot " +
+            shot + "\n",
+        demo);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());
