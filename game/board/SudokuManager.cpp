@@ -184,7 +184,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
         level = 0;
     }
     for (int tried = 0; tried < count; ++tried) {
-        const int candidate = (level + tried) % count;
+        const int candidate = static_cast<int>((static_cast<long long>(level) + tried) % count);
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
             LoadGame(*game, candidate);
             return;
