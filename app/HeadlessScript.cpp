@@ -90,8 +90,9 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         c.kind = Kind::Key;
         c.name = key;
     } else if (verb == "wait") {
-        if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0) {
-            return fail("wait needs a number of seconds, 0 or more");
+        if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0 ||
+            c.seconds > kLongestScriptWait) {
+            return fail("wait needs a number of seconds, 0 or more (at most 1e9)");
         }
         c.kind = Kind::Wait;
     } else if (verb == "frames") {
@@ -102,6 +103,10 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
     } else if (verb == "shot") {
         if (w.size() != 2 || !w[1].ends_with(".png")) return fail("shot needs a FILE.png");
         c.kind = Kind::Shot;
+        c.name = w[1];
+    } else if (verb == "expect-visible" || verb == "expect-hidden") {
+        if (w.size() != 2) return fail(verb + " needs one object name");
+        c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
         c.name = w[1];
     } else if (verb == "expect-pref" || verb == "expect-text") {
         if (w.size() < 3) return fail(verb + " needs a name and a value");
@@ -208,6 +213,18 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 }
                 break;
             }
+            case Kind::ExpectVisible:
+                if (engine::Status visible = screen.CheckVisible(c.name); !visible) {
+                    status = engine::Error{"expect-visible " + c.name + ": " + visible.error()};
+                }
+                break;
+            case Kind::ExpectHidden:
+                // A name no object has counts as hidden: a closed dialog may be gone.
+                if (screen.CheckVisible(c.name)) {
+                    status =
+                        engine::Error{"expect-hidden " + c.name + ": '" + c.name + "' is visible"};
+                }
+                break;
             case Kind::Quit:
                 return {};
         }
@@ -216,7 +233,8 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
         }
         // The game itself quit (the back key twice): the script ends with it.
         if (engine::Application::IsQuitRequested()) {
-            engine::Log(scriptName + ":" + std::to_string(c.line) + ": the game quit; the script ends");
+            engine::Log(scriptName + ":" + std::to_string(c.line) +
+                        ": the game quit; the script ends");
             return {};
         }
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
+#include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
@@ -277,11 +278,7 @@ struct Builder {
         board->gameWinClip = engine::Synth::WinJingle();
     }
 
-    static int CountLevels(const std::string& mode) {
-        int count = 0;
-        while (engine::Resources::LoadText(mode + "/Level_" + std::to_string(count))) ++count;
-        return count > 0 ? count : 1;
-    }
+    static int CountLevels(const std::string& mode) { return game::CountLevels(mode); }
 
     // Undo, eraser, pencil and hint, each an icon over a caption.
     void ButtonRow(GameObject& canvas) {

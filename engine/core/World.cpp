@@ -274,7 +274,7 @@ bool World::Matches(const Behaviour* b, bool includeInactive, bool includeTempla
 GameObject* World::Find(std::string_view name, bool includeInactive) const {
     GameObject* found = nullptr;
     auto visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeSelf_) return true;  // an inactive subtree is skipped
+        if (!includeInactive && !o.activeInHierarchy()) return true;  // nor under an inactive one
         if (o.name_ == name && !o.pendingDestroy_) {
             found = &o;
             return false;

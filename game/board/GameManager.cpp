@@ -148,7 +148,25 @@ std::string GameManager::HighScoreKey(GameModeType mode) {
 }
 
 int GameManager::LastLoaded() {
-    return Prefs::GetInt(LastLoadedKey(GameMode()), -1);
+    const std::string key = LastLoadedKey(GameMode());
+    const int stored = Prefs::GetInt(key, -1);
+    if (stored < -1) {
+        engine::LogError("GameManager: stored " + key + " " + std::to_string(stored) +
+                         " is not a level; reading none");
+        return -1;
+    }
+    return stored;
+}
+
+int GameManager::LastLoaded(int levelCount) {
+    const int level = LastLoaded();
+    if (level >= levelCount) {
+        engine::LogError("GameManager: stored " + LastLoadedKey(GameMode()) + " " +
+                         std::to_string(level) + " is not below the " + std::to_string(levelCount) +
+                         " levels; reading none");
+        return -1;
+    }
+    return level;
 }
 void GameManager::SetLastLoaded(int level) {
     Prefs::SetInt(LastLoadedKey(GameMode()), level);

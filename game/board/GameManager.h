@@ -69,8 +69,12 @@ class GameManager : public engine::Behaviour {
     static int Mistakes();
     static void SetMistakes(int mistakes);
     // Last level loaded in the difficulty stored under "GameMode" at the moment of the call;
-    // -1 when none yet.
+    // -1 when none yet. A stored negative other than -1 is logged and reads as -1.
     static int LastLoaded();
+    // The same, for a difficulty of `levelCount` levels: a stored level that is not below the
+    // count (the documents changed, or the store was edited) is logged and reads as -1 too.
+    // Walks over the levels read it through here, so a stored value never indexes past them.
+    static int LastLoaded(int levelCount);
     static void SetLastLoaded(int level);
     // 1 after a win or a loss: the next start opens the new-game menu.
     static int HasToLoadNew();

@@ -66,7 +66,7 @@ engine::Routine SudokuManager::StartUp() {
     UpdateUI();
     co_await engine::WaitSeconds{0.1};
     firstMistakeDone = GameManager::FirstMistakeDone();
-    if (GameManager::LastLoaded() == -1 || GameManager::HasToLoadNew() == 1) {
+    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1) {
         onChooseDifficulty.Raise();
     } else {
         LoadLastSave();
@@ -124,9 +124,13 @@ int SudokuManager::LevelCount(GameManager::GameModeType mode) const {
     return std::max(1, counts[static_cast<int>(mode)]);
 }
 
+int SudokuManager::LastLoadedLevel() const {
+    return GameManager::LastLoaded(LevelCount(GameManager::GameMode()));
+}
+
 void SudokuManager::LoadNewGame() {
     const GameManager::GameModeType mode = GameManager::GameMode();
-    const int level = (GameManager::LastLoaded() + 1) % LevelCount(mode);
+    const int level = (LastLoadedLevel() + 1) % LevelCount(mode);
     GameManager::SetHasToLoadNew(0);
     if (GameManager::Hints() == 0) GameManager::SetHints(1);
     LoadGame(mode, level);
@@ -166,8 +170,13 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
                 std::to_string(level));
     // A missing or broken document: the next levels of the difficulty, each tried once.
     const int count = LevelCount(mode);
+    if (level < 0 || level >= count) {
+        engine::LogError("no level " + std::to_string(level) + " among " + std::to_string(count) +
+                         "; loading level 0");
+        level = 0;
+    }
     for (int tried = 0; tried < count; ++tried) {
-        const int candidate = (level + tried) % count;
+        const int candidate = static_cast<int>((static_cast<long long>(level) + tried) % count);
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
             PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
             return;
@@ -208,10 +217,16 @@ void SudokuManager::HideWinDialog() {
 void SudokuManager::RestartGame() {
     engine::Log("RestartGame");
     _ResetMovesCache();
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+    const int level = LastLoadedLevel();
+    if (level < 0) {
+        // Nothing valid to restart: let the player choose, as on a first start.
+        onChooseDifficulty.Raise();
+        return;
+    }
     // The puzzle is played afresh, so winning it again counts again.
     GlobalStats::SetIsGameCompleted(false);
-    ads::AdNetworksManager::Current()->ShowInterstitial("");
-    LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+    LoadGame(GameManager::GameMode(), level);
 }
 
 void SudokuManager::LoadLastSave() {
@@ -219,16 +234,16 @@ void SudokuManager::LoadLastSave() {
     engine::Status valid =
         saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
     if (!valid) {
-        // Keep the text for a person to look at, and start as on a first run.
+        // Keep the text for a person to look at and ask for a new game; the level walk of the
+        // difficulty stays where it was.
         const std::string text = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
         engine::LogError("the saved board cannot be continued (" + valid.error() +
                          "); it is kept under '" + kDamagedSaveKey + "'");
         engine::Prefs::SetString(kDamagedSaveKey, text);
-        GameManager::SetLastLoaded(-1);
         onChooseDifficulty.Raise();
         return;
     }
-    LoadGame(*saved, GameManager::LastLoaded());
+    LoadGame(*saved, LastLoadedLevel());
     if (GameManager::IsGamePause()) ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
 

@@ -147,6 +147,8 @@ class SudokuManager : public engine::Behaviour {
     engine::Routine PlayNewGameAnimation();
     engine::Routine ShowGameOverPopup();
     int LevelCount(GameManager::GameModeType mode) const;
+    // LastLoaded of the stored difficulty, -1 unless it is one of that difficulty's levels.
+    int LastLoadedLevel() const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
     void AfterCompletion();
     // Puts a record on the cells as the current game; the flow stores the pause flag.

@@ -158,13 +158,14 @@ TEST_F(GameFlow, NothingActsOnTheBoardWhilePausedAndRestartLeavesNoPauseBehind) 
     script += "tap ButtonPause\nwait 0.3\n";
     for (const char* tool : {"1", "2", "ButtonHint", "ButtonUndo", "ButtonEraser"})
         script += std::string("tap ") + tool + "\n";
-    script += "expect-pref Mistakes 1\nexpect-pref Hints 3\n";
+    script += "expect-pref Mistakes 1\n";
     script += "expect-text " + testing_support::CellName(open[0]) + " " +
               std::to_string(Wrong(open[0], 0)) + "\n";
     script += "tap ButtonRestart\nwait 3\nexpect-hidden PauseDialog\nexpect-pref isGamePause 0\n";
     Outcome run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), 1.0f) << "the clock runs";
+    EXPECT_EQ(Stored([] { return game::GameManager::Hints(); }), 3) << "no hint was spent";
 }
 
 TEST_F(GameFlow, APauseDuringTheSweepHoldsAndAKilledSweepDoesNotStartPaused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
+#include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
@@ -253,6 +255,92 @@ TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
     EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), "{\"blocks\":[{\"num\":3}]}");
     EXPECT_FALSE(menu->canCloseNewMenu) << "the new-game menu opens locked, as on a first start";
     EXPECT_TRUE(log.Contains("the saved board cannot be continued"));
+}
+
+// A stored position of the level walk that is not one of the difficulty's two levels is
+// none: the start asks for a difficulty and the walk begins at level 0.
+TEST_F(Sudoku, AStoredLevelOutsideTheLevelsStartsTheWalkAfresh) {
+    NewEasyGame();  // a saved board to continue, were the position good
+    for (int stored : {std::numeric_limits<int>::max(), 2, -5, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(stored);
+        engine::Prefs::SetInt("LastLoaded_Easy", stored);
+        engine::Prefs::SetInt(GameManager::KEY_HAS_TO_LOAD_NEW, 0);
+        engine::log::Capture log;
+        Start();
+        EXPECT_TRUE(log.Contains("LastLoaded_Easy"));
+        EXPECT_FALSE(menu->canCloseNewMenu) << "not continued: the menu asks for a difficulty";
+        NewEasyGame();
+        EXPECT_EQ(GameManager::LastLoaded(), 0);
+        EXPECT_FALSE(log.Contains("Level_-")) << "no negative level is looked for";
+    }
+    engine::Prefs::SetInt("LastLoaded_Easy", 5);
+    board->RestartGame();  // nothing valid to restart: ask again
+    EXPECT_FALSE(menu->canCloseNewMenu);
+    EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Easy"), 5);
+}
+
+// A level document read strictly: each damaged form is skipped for the next level.
+TEST_F(Sudoku, DamagedLevelDocumentsAreSkipped) {
+    const std::string good = engine::json::ToText(PuzzleOpenAt({0, 1, 2, 10, 20}));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string empties = "{\"blocks\":[";
+    for (int i = 0; i < 81; ++i) empties += i == 0 ? "{}" : ",{}";
+    empties += "]}";
+    const std::string documents[] = {
+        empties,
+        replaced("\"num\":0,", "\"num\":0.5,"),
+        replaced("\"num\":0,", "\"num\":1e300,"),
+        replaced("\"andNum\":1,", "\"andNum\":2147483648,"),
+        replaced("\"canEdit\":true,", ""),
+        replaced("[false,false,false,false,false,false,false,false,false]",
+                 "[false,false,false,false,false,false,false,false]"),
+        replaced("[false,false,false,false,false,false,false,false,false]",
+                 "[false,false,false,false,false,false,false,false,\"no\"]"),
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::ofstream(dir / "Resources" / "Easy" / "Level_0.json") << text;
+        engine::Prefs::SetInt("LastLoaded_Easy", 1);  // the walk wraps to level 0 next
+        engine::log::Capture log;
+        NewEasyGame();
+        EXPECT_EQ(GameManager::LastLoaded(), 1) << "the next level of the difficulty";
+        EXPECT_TRUE(log.Contains("Easy/Level_0 does not parse"));
+    }
+}
+
+// A damaged saved board is kept aside and a difficulty asked for, but the walk of its
+// difficulty goes on where it was.
+TEST_F(Sudoku, ADamagedSavedBoardKeepsTheLevelWalk) {
+    NewEasyGame();
+    ASSERT_EQ(GameManager::LastLoaded(), 0);
+    const std::string damaged = "{\"blocks\":[" + std::string(80 * 3, ' ') + "{}]}";
+    engine::Prefs::SetString("savedGame", damaged);
+    Start();
+    EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), damaged);
+    EXPECT_FALSE(menu->canCloseNewMenu);
+    EXPECT_EQ(GameManager::LastLoaded(), 0) << "the walk is not reset";
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+}
+
+// With Level_0 gone the difficulty still has its later levels: counted from the names,
+// and the walk passes over the missing one.
+TEST_F(Sudoku, AMissingFirstLevelHidesNoLaterOne) {
+    WriteLevel("Easy", 2, PuzzleOpenAt({5}));
+    std::filesystem::remove(dir / "Resources" / "Easy" / "Level_0.json");
+    board->totalEasyLevel = game::CountLevels("Easy");  // as the scene sets it up
+    EXPECT_EQ(board->totalEasyLevel, 3);
+    engine::log::Capture log;
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+    EXPECT_TRUE(log.Contains("level Easy/Level_0: resource not found"));
+    NewEasyGame();
+    NewEasyGame();  // 2, then past the gap again
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
 }
 
 TEST_F(Sudoku, KeysDriveTheSameOperationsAsTheButtons) {
