@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <sstream>
 
@@ -80,9 +81,9 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
     } else if (verb == "press" || verb == "move") {
         if (w.size() != 3 || !point()) return fail(verb + " needs X Y");
         c.kind = verb == "press" ? Kind::Press : Kind::Move;
-    } else if (verb == "release" || verb == "quit") {
+    } else if (verb == "release" || verb == "quit" || verb == "kill") {
         if (w.size() != 1) return fail(verb + " takes nothing after it");
-        c.kind = verb == "release" ? Kind::Release : Kind::Quit;
+        c.kind = verb == "release" ? Kind::Release : (verb == "quit" ? Kind::Quit : Kind::Kill);
     } else if (verb == "key") {
         // "key digit 5" and "key 5" name the same key.
         std::string key = w.size() == 3 && w[1] == "digit" ? w[2] : (w.size() == 2 ? w[1] : "");
@@ -227,6 +228,12 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 break;
             case Kind::Quit:
                 return {};
+            case Kind::Kill:
+                // The process dies as a phone kills an app: nothing is closed or flushed, so a
+                // test can see what a kill keeps.
+                engine::Log(scriptName + ":" + std::to_string(c.line) + ": killed");
+                std::raise(SIGKILL);
+                break;
         }
         if (!status) {
             return engine::Error{scriptName + ":" + std::to_string(c.line) + ": " + status.error()};

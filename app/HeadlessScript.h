@@ -27,7 +27,8 @@ struct ScriptCommand {
         ExpectText,
         ExpectVisible,
         ExpectHidden,
-        Quit
+        Quit,
+        Kill
     };
     Kind kind = Kind::Quit;
     int line = 0;
