@@ -9,6 +9,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/UiBuild.h"
@@ -29,6 +30,7 @@
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
+#include "scene/GameLayout.h"
 
 namespace scene {
 namespace {
@@ -39,8 +41,6 @@ using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr float kBoardWidth = 1000.0f;
-constexpr float kBoardTop = 300.0f;  // below the canvas's top edge
 
 // Graphics painted from the current theme, by role, whenever the theme changes.
 class SceneColours : public engine::Behaviour {
@@ -126,6 +126,15 @@ void OnClick(engine::Button& button, Action action) {
     button.onClick.Add(std::move(action));
 }
 
+// A screen-space canvas over the reference portrait screen that always holds the whole
+// reference: wider screens get more width, taller ones more height, never less of either.
+GameObject& ScreenCanvas(engine::World& world, const std::string& name, int order) {
+    GameObject& canvas = ui::CreateCanvas(world, name, order, {1080, 1920}, 0.0f);
+    canvas.GetComponent<engine::CanvasScaler>()->SetScreenMatchMode(
+        engine::ScreenMatchMode::Expand);
+    return canvas;
+}
+
 game::MainMenu* Menu() {
     return game::MainMenu::intance;
 }
@@ -203,7 +212,6 @@ struct Builder {
 
     void Header(GameObject& canvas) {
         GameObject& header = ui::CreateChild(canvas, "Header");
-        ui::Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 150});
         ui::ButtonParts newGame =
             PillButton(header, "ButtonNewGame", "New", Role::Accent, Role::AccentText, 46);
         ui::Place(newGame.button.gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {190, 100});
@@ -229,7 +237,6 @@ struct Builder {
 
     void BarAboveBoard(GameObject& canvas) {
         GameObject& bar = ui::CreateChild(canvas, "Bar");
-        ui::Place(bar, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -210}, {kBoardWidth, 80});
         engine::Label& mistakes =
             Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
         ui::Stretch(mistakes.gameObject());
@@ -240,12 +247,9 @@ struct Builder {
         // A thick frame in the line colour around the board, whose 10-unit gaps between boxes
         // and 2-unit gaps between cells show the same colour.
         GameObject& frame = ui::CreateChild(canvas, "BoardFrame");
-        ui::Place(frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop - 8)},
-                  {kBoardWidth + 16, kBoardWidth + 16});
         Fill(frame, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);
         GameObject& object = ui::CreateChild(canvas, "Board");
-        engine::RectTransform& rt = ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
-                                              {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        engine::RectTransform& rt = *object.GetComponent<engine::RectTransform>();
         Fill(object, Role::Lines);
         flow = &object.AddComponent<game::GameFlow>();
         board = &object.AddComponent<game::SudokuManager>();
@@ -283,8 +287,6 @@ struct Builder {
     // Undo, eraser, pencil and hint, each an icon over a caption.
     void ButtonRow(GameObject& canvas) {
         GameObject& row = ui::CreateChild(canvas, "ButtonRow");
-        ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)},
-                  {kBoardWidth, 190});
         struct Tool {
             const char* name;
             const char* caption;
@@ -359,8 +361,6 @@ struct Builder {
 
     void NumberPad(GameObject& canvas) {
         GameObject& pad = ui::CreateChild(canvas, "NumberPad");
-        ui::Place(pad, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 250)},
-                  {kBoardWidth, 220});
         auto& layout = pad.AddComponent<engine::HorizontalLayoutGroup>();
         layout.SetChildControlWidth(true);
         layout.SetChildControlHeight(true);
@@ -386,8 +386,6 @@ struct Builder {
 
     void PauseDialog(GameObject& overlay) {
         GameObject& dialog = ui::CreateChild(overlay, "PauseDialog");
-        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop},
-                  {kBoardWidth, kBoardWidth});
         ui::AddImage(dialog, engine::colors::kClear);  // takes taps meant for the covered cells
         GameObject& card = Card(dialog, "PauseCard", {720, 520});
         engine::Label& title =
@@ -655,17 +653,16 @@ struct Builder {
         system.AddComponent<game::GameManager>();
         themes = &system.AddComponent<game::ThemeManager>();
 
-        GameObject& canvas = ui::CreateCanvas(world, "GameCanvas", 0, {1080, 1920}, 0.0f);
+        GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         colours = &canvas.AddComponent<SceneColours>();
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
         Fill(background, Role::Background);
         menu = &canvas.AddComponent<game::MainMenu>();
-        // Everything but the background keeps clear of notches and rounded corners.
-        // The layout is a reference-tall column, centred in the safe area of taller screens.
+        // Everything but the background keeps clear of notches and rounded corners; GameLayout
+        // arranges the blocks for the screen's shape.
         GameObject& safe = shell::CreateSafeAreaPanel(canvas);
         GameObject& column = ui::CreateChild(safe, "Content");
-        ui::Place(column, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 1920});
 
         BoardGrid(column);  // the board first: the header and bars wire into it
         Header(column);
@@ -674,7 +671,7 @@ struct Builder {
         NumberPad(column);
         canvas.AddComponent<game::KeyboardControls>();
 
-        GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
+        GameObject& overlay = ScreenCanvas(world, "OverlayCanvas", 10);
         PauseDialog(overlay);
         LoseScreen(overlay);
         WinDialog(overlay);
@@ -685,18 +682,36 @@ struct Builder {
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
-        GameObject& hintCanvas = ui::CreateCanvas(world, "FirstErrorCanvas", 20, {1080, 1920}, 0.0f);
+        GameObject& hintCanvas = ScreenCanvas(world, "FirstErrorCanvas", 20);
         game::CreateFirstErrorTutorial(hintCanvas);
-        GameObject& tutorialCanvas = ui::CreateCanvas(world, "TutorialCanvas", 40, {1080, 1920}, 0.0f);
+        GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas);
 
-        GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
+        GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
         shell::CreateDialogOverlay(dialogCanvas);
         BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
-        GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
+        GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
         shell::CreateToast(toastCanvas, ThemedToastColours());
         shell::CreateScreenFader(world);
         Covers(overlay);
+        Layout(canvas, column, overlay);
+    }
+
+    void Layout(GameObject& canvas, GameObject& column, GameObject& overlay) {
+        auto rect = [](GameObject* object) {
+            return engine::MakeRef(object != nullptr ? object->GetComponent<engine::RectTransform>()
+                                                     : nullptr);
+        };
+        auto& layout = canvas.AddComponent<GameLayout>();
+        layout.canvas = rect(&canvas);
+        layout.column = rect(&column);
+        layout.header = rect(column.FindChild("Header"));
+        layout.bar = rect(column.FindChild("Bar"));
+        layout.boardFrame = rect(column.FindChild("BoardFrame"));
+        layout.board = rect(column.FindChild("Board"));
+        layout.buttonRow = rect(column.FindChild("ButtonRow"));
+        layout.pad = rect(column.FindChild("NumberPad"));
+        layout.pauseDialog = rect(overlay.FindChild("PauseDialog"));
     }
 
     // What keeps the player from the board while it is up: entries wait and the clock stands.

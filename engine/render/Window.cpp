@@ -60,6 +60,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, flags);
     if (window->window_ == nullptr) return NoWindow(SDL_GetError());
+    if (options.resizable)
+        SDL_SetWindowMinimumSize(window->window_, options.minWidth, options.minHeight);
     SDL_Surface* screen = SDL_GetWindowSurface(window->window_);
     if (screen == nullptr) return NoWindow(SDL_GetError());
 

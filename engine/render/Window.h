@@ -17,6 +17,9 @@ struct WindowOptions {
     int width = 540;  // window units; the pixel size may be larger on a high-density screen
     int height = 960;
     bool resizable = true;
+    // The smallest a player can make it: every control stays big enough to hit.
+    int minWidth = 360;
+    int minHeight = 360;
     // The window surface through SDL's software path (no GL driver loaded) unless the
     // "render.accelerated" setting asks for the accelerated one.
     bool accelerated = false;
