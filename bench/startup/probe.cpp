@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -195,9 +195,11 @@ std::string Stop(pid_t pid) {
 // An interrupted probe takes its program with it: that runs in a process group of its own,
 // out of reach of the terminal's signals.
 pid_t child = 0;
-void OnInterrupt(int) {
+// Dying of the signal itself tells a calling shell to stop too.
+void OnInterrupt(int signal) {
     if (child > 0) kill(-child, SIGKILL);
-    _exit(130);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
 }
 
 void SleepUntil(double t) {
@@ -231,9 +233,7 @@ int main(int argc, char** argv) {
     XSelectInput(dpy, root, SubstructureNotifyMask);  // before the launch: no map is missed
     XSync(dpy, False);
 
-    signal(SIGINT, OnInterrupt);
-    signal(SIGTERM, OnInterrupt);
-    signal(SIGHUP, OnInterrupt);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnInterrupt);
     const double launch = Now();
     const pid_t pid = child = fork();
     if (pid == 0) {
