@@ -172,14 +172,15 @@ class Grabber {
     XShmSegmentInfo shm_{};
 };
 
-// SIGTERM to the program's process group, SIGKILL after 3 s; "term", "killed" or "exit N".
+// SIGTERM to the program's process group, SIGKILL after 3 s; "exit N", "signal N" or "killed".
 std::string Stop(pid_t pid) {
     kill(-pid, SIGTERM);
     int status = 0;
     std::string how;
     for (double until = Now() + 3; how.empty();) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "term";
+            how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                    : "signal " + std::to_string(WTERMSIG(status));
         } else if (Now() > until) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -192,10 +193,9 @@ std::string Stop(pid_t pid) {
     return how;
 }
 
-// An interrupted probe takes its program with it: that runs in a process group of its own,
-// out of reach of the terminal's signals.
+// An interrupted probe takes its program with it (that runs in a process group of its own,
+// out of reach of the terminal's signals), then dies of the signal so a calling shell stops too.
 pid_t child = 0;
-// Dying of the signal itself tells a calling shell to stop too.
 void OnInterrupt(int signal) {
     if (child > 0) kill(-child, SIGKILL);
     std::signal(signal, SIG_DFL);
