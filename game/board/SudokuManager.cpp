@@ -64,13 +64,28 @@ void SudokuManager::Start() {
 engine::Routine SudokuManager::StartUp() {
     SetupSudokuObjects();
     UpdateUI();
-    co_await engine::WaitSeconds{0.1};
+    const double started = engine::Time::time();
+    co_await engine::NextFrame{};  // the cells have started
+    ShowSavedBoard();
+    co_await engine::WaitSeconds{std::max(0.0, 0.1 - (engine::Time::time() - started))};
     firstMistakeDone = GameManager::FirstMistakeDone();
     if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1) {
         onChooseDifficulty.Raise();
     } else {
         LoadLastSave();
     }
+}
+
+// The board a player continues shows from the second frame on, before the game itself is
+// continued; a paused one stays covered, a damaged one shows nothing.
+void SudokuManager::ShowSavedBoard() {
+    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1 || GameManager::IsGamePause()) {
+        return;
+    }
+    engine::Result<DataGame> saved = GameManager::ReadSavedGame();
+    if (!saved || !ValidateBoard(*saved)) return;  // LoadLastSave reports it
+    board_.Apply(*saved);
+    for (Block* block : blocks_) block->UpdateUI();
 }
 
 // Square board: the board's height follows its width, boxes and cells split it evenly with

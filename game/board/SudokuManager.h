@@ -151,6 +151,7 @@ class SudokuManager : public engine::Behaviour {
     int LastLoadedLevel() const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
     void AfterCompletion();
+    void ShowSavedBoard();
     // Puts a record on the cells as the current game; the flow stores the pause flag.
     void PutOnBoard(const DataGame& game, int index, bool paused);
     void RecordBestTime();

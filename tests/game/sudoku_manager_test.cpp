@@ -62,7 +62,7 @@ class Sudoku : public ::testing::Test {
     }
 
     // A fresh "app start": a new engine and scene over the same stored data.
-    void Start() {
+    void Start(double seconds = 0.2) {
         engine.reset();
         engine = std::make_unique<engine::Engine>();
         engine::World& world = engine->world();
@@ -80,7 +80,7 @@ class Sudoku : public ::testing::Test {
         board = &boardObject.AddComponent<SudokuManager>();
         board->boxPrents = boxes;
         board->totalEasyLevel = 2;
-        engine->StepSeconds(0.2);
+        engine->StepSeconds(seconds);
     }
 
     void NewEasyGame() {
@@ -241,6 +241,25 @@ TEST_F(Sudoku, ContinuingAfterARestartKeepsBoardClockMistakesAndThePause) {
     EXPECT_FLOAT_EQ(GameManager::GameTime(), 77.0f) << "paused: the clock stands";
     EXPECT_TRUE(pause->activeSelf()) << "the pause dialog is shown over the board";
     EXPECT_TRUE(board->board().stateList().empty());
+}
+
+// A board continued unpaused shows from the second frame, before the game itself goes on; a
+// paused one stays hidden until the pause dialog covers it.
+TEST_F(Sudoku, AContinuedBoardShowsBeforeItsGameGoesOn) {
+    NewEasyGame();
+    Select(1);
+    board->SetNumber(Solution(1));
+    Start(0.0);
+    engine->StepFrames(2);
+    EXPECT_EQ(flow->phase(), game::GamePhase::NoGame);
+    EXPECT_EQ(board->blocks()[1]->lbl->text(), std::to_string(Solution(1)));
+    engine->StepSeconds(0.2);
+    EXPECT_EQ(flow->phase(), game::GamePhase::Sweep);
+
+    menu->PauseGame();
+    Start(0.0);
+    engine->StepFrames(2);
+    EXPECT_EQ(board->blocks()[1]->lbl->text(), "") << "a paused board is not shown";
 }
 
 TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
