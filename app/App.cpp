@@ -21,6 +21,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
+#include "ninefold/Version.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
 #include "shell/CUtils.h"
@@ -89,9 +90,10 @@ int RunHeadlessScript(engine::Engine& engine, Display& display, const fs::path& 
 // No window, a simulated clock, and the script (or one frame without one).
 int RunHeadless(const Options& options) {
     using engine::Settings;
-    auto display = Display::CreateHeadless(Settings::GetInt("display.headless_width", 1080),
-                                           Settings::GetInt("display.headless_height", 1920),
-                                           static_cast<float>(Settings::GetDouble("display.headless_dpi", 420)));
+    auto display = Display::CreateHeadless(
+        Settings::GetInt("display.headless_width", 1080),
+        Settings::GetInt("display.headless_height", 1920),
+        static_cast<float>(Settings::GetDouble("display.headless_dpi", 420)));
     if (!display) {
         Fail("cannot start the headless display: " + display.error());
         return kExitFailure;
@@ -119,8 +121,8 @@ int RunWindow() {
     engine::Engine engine(std::make_unique<engine::RealClock>());
     shown.Attach(engine);
     engine.world().LoadSceneNow(StartScene());
-    engine::SdlFrameDriver driver(*shown.window(),
-                                  [&shown](int width, int height) { shown.Resized(width, height); });
+    engine::SdlFrameDriver driver(
+        *shown.window(), [&shown](int width, int height) { shown.Resized(width, height); });
     engine.Run(driver, Settings::GetInt("frame.target_fps", 60));
     return kExitOk;
 }
@@ -161,7 +163,8 @@ int Run(const Options& options) {
     }
     const fs::path data = engine::Application::persistentDataPath();
     engine::log::AttachFile(data / Settings::GetString("log.file", "ninefold.log"));
-    engine::Log("Ninefold starting; data folder " + data.string());
+    engine::Log(std::string("Ninefold starting; version ") + ninefold::kVersion + ", files from " +
+                root.string() + ", data folder " + data.string());
 
     if (options.deviceId) engine::Device::SetUniqueIdentifier(*options.deviceId);
     // A damaged store is moved aside and replaced inside Open; an error here means the game

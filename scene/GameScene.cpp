@@ -22,6 +22,7 @@
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/Tutorials.h"
+#include "scene/About.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
 #include "shell/BaseController.h"
@@ -626,14 +627,7 @@ struct Builder {
         // The app's own questions go through the dialog stack.
         ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
         ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
-        OnClick(about.button, [] {
-            if (auto* dialogs = shell::DialogController::instance()) {
-                dialogs->ShowOkDialog("Ninefold",
-                                      "Sudoku in four difficulties, 200 puzzles each. Notes, hints and three "
-                                      "mistakes per game. Your game is saved after every move.",
-                                      shell::DialogShow::REPLACE_CURRENT);
-            }
-        });
+        OnClick(about.button, [] { ShowAbout(); });
         ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
         ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
         OnClick(quit.button, [] {
