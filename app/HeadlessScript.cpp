@@ -108,6 +108,10 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         c.kind = verb == "expect-pref" ? Kind::ExpectPref : Kind::ExpectText;
         c.name = w[1];
         c.value = RestAfter(raw, 2);
+    } else if (verb == "expect-visible" || verb == "expect-hidden") {
+        if (w.size() != 2) return fail(verb + " needs one object name");
+        c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
+        c.name = w[1];
     } else {
         return fail("unknown command '" + verb + "'");
     }
@@ -208,6 +212,15 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 }
                 break;
             }
+            case Kind::ExpectVisible:
+            case Kind::ExpectHidden: {
+                const bool want = c.kind == Kind::ExpectVisible;
+                if (screen.IsVisible(c.name) != want) {
+                    status = engine::Error{(want ? "expect-visible " : "expect-hidden ") + c.name +
+                                           ": it is " + (want ? "hidden" : "visible")};
+                }
+                break;
+            }
             case Kind::Quit:
                 return {};
         }
@@ -216,7 +229,8 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
         }
         // The game itself quit (the back key twice): the script ends with it.
         if (engine::Application::IsQuitRequested()) {
-            engine::Log(scriptName + ":" + std::to_string(c.line) + ": the game quit; the script ends");
+            engine::Log(scriptName + ":" + std::to_string(c.line) +
+                        ": the game quit; the script ends");
             return {};
         }
     }

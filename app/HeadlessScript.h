@@ -25,6 +25,8 @@ struct ScriptCommand {
         Shot,
         ExpectPref,
         ExpectText,
+        ExpectVisible,
+        ExpectHidden,
         Quit
     };
     Kind kind = Kind::Quit;
@@ -52,6 +54,8 @@ class ScriptScreen {
     virtual engine::Status Key(const std::string& key) = 0;
     virtual engine::Status Screenshot(const std::filesystem::path& file) = 0;
     virtual engine::Result<std::string> TextOf(const std::string& name) = 0;
+    // Whether a player sees the object: active, not faded out, and at least partly on screen.
+    virtual bool IsVisible(const std::string& name) = 0;
 };
 
 // Runs the commands on the simulated clock; the first failure stops the run and is returned

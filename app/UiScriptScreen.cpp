@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -85,6 +86,17 @@ engine::Result<std::string> UiScriptScreen::TextOf(const std::string& name) {
     const engine::Label* label = object->GetComponentInChildren<engine::Label>();
     if (label == nullptr) return engine::Error{"'" + name + "' shows no text"};
     return label->text();
+}
+
+bool UiScriptScreen::IsVisible(const std::string& name) {
+    const engine::GameObject* object = engine_.world().Find(name);
+    if (object == nullptr) return false;
+    const engine::RectTransform* rt = object->GetComponent<engine::RectTransform>();
+    if (rt == nullptr || engine::EffectiveAlpha(*object) <= 0.0f) return false;
+    const engine::Screen& screen = engine::Screen::Current();
+    const engine::Rect shown = rt->screenRect();
+    return shown.xMax() > 0.0f && shown.yMax() > 0.0f && shown.x < screen.width &&
+           shown.y < screen.height && shown.width > 0.0f && shown.height > 0.0f;
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@ namespace app {
 // Script coordinates are reference canvas units (1080 × 1920, origin top-left), scaled to the
 // screen's pixels.
 class UiScriptScreen final : public ScriptScreen {
-public:
+  public:
     UiScriptScreen(engine::Engine& engine, Display& display) : engine_(engine), display_(display) {}
 
     engine::Status PointerDown(double x, double y) override;
@@ -20,8 +20,9 @@ public:
     engine::Status Key(const std::string& key) override;
     engine::Status Screenshot(const std::filesystem::path& file) override;
     engine::Result<std::string> TextOf(const std::string& name) override;
+    bool IsVisible(const std::string& name) override;
 
-private:
+  private:
     engine::Vec2 ToPixels(double x, double y) const;
     void Pointer(int type, engine::Vec2 pixels);
 
