@@ -8,8 +8,7 @@
 
 namespace app {
 
-engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height,
-                                                                 float dpi) {
+engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height, float dpi) {
     auto renderer = engine::Renderer::CreateHeadless(width, height);
     if (!renderer) return engine::Error{renderer.error()};
     std::unique_ptr<Display> display(new Display());
@@ -63,7 +62,7 @@ void Display::Attach(engine::Engine& engine) {
 }
 
 void Display::Render(const engine::World& world) {
-    engine::BuildDrawList(world, list_, background);
+    engine::UpdateDrawList(world, list_, background);
     renderer().Draw(list_);
     if (window_ != nullptr) window_->Present();
 }
