@@ -105,6 +105,23 @@ void BM_SetNumberAndFrame(benchmark::State& state) {
     }
 }
 
+// Only the frame that shows a move (a note toggled): the move itself is not timed.
+void BM_MoveFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Ready(state)) return;
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    board.PencilClick();
+    double pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.SetNumber(5);
+        state.ResumeTiming();
+        game.engine->StepFrames(1);
+        pixels += static_cast<double>(game.display->renderer().lastFrameDrawnPixels());
+    }
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+
 // Frames of the open board with the clock running: most change nothing, one a second
 // changes the clock's label (and stores the time).
 void BM_IdleFrame(benchmark::State& state) {
@@ -159,6 +176,7 @@ void BM_SweepFrames(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_MoveFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClockTickFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepFrames)->Unit(benchmark::kMillisecond);
