@@ -18,7 +18,9 @@ constexpr int kMaxTargetSide = 16384;
 // A mask beyond this many pixels is not worth caching (and could exhaust memory for an
 // absurd rectangle); such shapes take a cheaper path.
 constexpr std::int64_t kMaxMaskPixels = 2048 * 2048;
-constexpr std::size_t kMaxDamageRects = 8;
+// A region costs a pass over the commands besides its pixels; beyond this many the damage
+// collapses into its bounding box. Enough for every cell of the board changing at once.
+constexpr std::size_t kMaxDamageRects = 96;
 
 enum MaskKind {
     kMaskRect = 0,
