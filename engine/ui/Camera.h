@@ -9,7 +9,7 @@ namespace engine {
 // and as far sideways as the screen's aspect allows. Screen-space canvases draw over it; the
 // screen scaler adjusts its size to fit unusual aspect ratios.
 class Camera : public Behaviour {
-  public:
+public:
     bool orthographic() const { return true; }
     float orthographicSize() const { return orthographicSize_; }
     // Positive sizes only; others are refused with a log line.
@@ -23,7 +23,7 @@ class Camera : public Behaviour {
     // The first enabled camera named "Main Camera", else the first enabled camera.
     static Camera* Main(const World& world);
 
-  private:
+private:
     float orthographicSize_ = 5.0f;
 };
 

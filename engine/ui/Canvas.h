@@ -23,6 +23,7 @@ class Canvas : public Behaviour {
     enum class RenderMode { ScreenSpaceOverlay };
 
     Canvas();
+    ~Canvas() override;
 
     RenderMode renderMode() const { return RenderMode::ScreenSpaceOverlay; }
 
@@ -60,8 +61,6 @@ class Canvas : public Behaviour {
     static std::vector<Canvas*> ActiveCanvases(const World& world);
     // The retained drawing of this root canvas's tree, made on first use.
     UiBatch& batch() const;
-
-    ~Canvas() override;
 
   protected:
     void OnEnable() override;
