@@ -70,7 +70,7 @@ void Display::Attach(engine::Engine& engine) {
 }
 
 void Display::Render(const engine::World& world) {
-    engine::BuildDrawList(world, list_, background);
+    engine::UpdateDrawList(world, list_, background);
     renderer().Draw(list_);
     // The stored state is committed by the time the frame that shows it is seen: the commit
     // of this frame's moves ran beside the drawing.

@@ -14,11 +14,11 @@ class Window;
 
 namespace app {
 
-// The screen side of the binary: the renderer (a headless target or a window's back buffer),
+// The screen side of the binary: the renderer (a headless target or a window's own surface),
 // the screen facts canvases lay out for, and what a frame draws. The engine calls it through
 // its input and render hooks.
 class Display {
-public:
+  public:
     static engine::Result<std::unique_ptr<Display>> CreateHeadless(int width, int height,
                                                                    float dpi);
     static engine::Result<std::unique_ptr<Display>> OpenWindow(int width, int height);
@@ -35,7 +35,7 @@ public:
 
     engine::Color background{0.96f, 0.95f, 0.92f, 1.0f};
 
-private:
+  private:
     Display() = default;
     void UseScreen(int width, int height, float dpi);
 

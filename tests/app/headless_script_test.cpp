@@ -28,10 +28,11 @@ TEST(HeadlessScript, ParsesEveryCommandWithItsLineNumber) {
         "wait 1.5\nframes 3\nshot out/board.png\n"
         "expect-pref savedGame some text with  spaces\n"
         "expect-text LabelTime 00 : 01\n"
+        "expect-visible PauseDialog\nexpect-hidden WinScreen\n"
         "quit\n");
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     const std::vector<ScriptCommand>& c = *parsed;
-    ASSERT_EQ(c.size(), 13u);
+    ASSERT_EQ(c.size(), 15u);
     EXPECT_EQ(c[0].kind, Kind::Tap);
     EXPECT_EQ(c[0].line, 2);
     EXPECT_EQ(c[0].x, 540.0);
@@ -44,7 +45,11 @@ TEST(HeadlessScript, ParsesEveryCommandWithItsLineNumber) {
     EXPECT_EQ(c[10].value, "some text with  spaces");
     EXPECT_EQ(c[11].value, "00 : 01");
     EXPECT_EQ(c[11].line, 14);
-    EXPECT_EQ(c[12].kind, Kind::Quit);
+    EXPECT_EQ(c[12].kind, Kind::ExpectVisible);
+    EXPECT_EQ(c[12].name, "PauseDialog");
+    EXPECT_EQ(c[13].kind, Kind::ExpectHidden);
+    EXPECT_EQ(c[13].name, "WinScreen");
+    EXPECT_EQ(c[14].kind, Kind::Quit);
 }
 
 TEST(HeadlessScript, BadLinesNameTheirLine) {
@@ -64,6 +69,8 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
         {"shot board.bmp", "line 1: shot needs a FILE.png"},
         {"expect-pref Hints", "line 1: expect-pref needs a name and a value"},
         {"\n\nrelease now", "line 3: release takes nothing"},
+        {"expect-visible", "line 1: expect-visible needs one object name"},
+        {"expect-hidden Pause Dialog", "line 1: expect-hidden needs one object name"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.text);

@@ -172,6 +172,11 @@ TEST_F(FrameDriverTest, ResizeResizesTheRendererAndTellsTheUi) {
     EXPECT_EQ(window->renderer().width(), window->pixelWidth());
     EXPECT_EQ(window->pixelWidth(), 400);
 
+    // The renderer draws into the window's own surface, the new one after the resize: there
+    // is no second copy of the pixels.
+    EXPECT_TRUE(window->drawsDirectly());
+    EXPECT_EQ(window->renderer().surface(), SDL_GetWindowSurface(window->sdlWindow()));
+
     // Drawing and presenting through the window uses the same renderer.
     DrawList list;
     ShapeCommand s;
@@ -181,6 +186,9 @@ TEST_F(FrameDriverTest, ResizeResizesTheRendererAndTellsTheUi) {
     EXPECT_EQ(window->renderer().Draw(list), 400 * 500);
     window->Present();
     EXPECT_EQ(window->renderer().ReadPixel(399, 499), colors::kWhite);
+    const SDL_Surface* shown = SDL_GetWindowSurface(window->sdlWindow());
+    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + 499 * shown->pitch;
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(row)[399] & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(FrameDriverTest, AWindowCannotBeMadeTooSmallToPlay) {
