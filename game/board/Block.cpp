@@ -69,14 +69,19 @@ bool Block::IsWoungInput() const {
     return owner_->board().IsWoungInput(index);
 }
 
+bool Block::HoldsSelectedDigit() const {
+    const Board& board = owner_->board();
+    const std::optional<int> selected = board.Selected();
+    const int n = num();
+    return selected && GameManager::HighlightIdenticalNumbers() && n != 0 &&
+           board.cell(*selected).num == n;
+}
+
 bool Block::IsIdenticalNumber() const {
     const Board& board = owner_->board();
     const std::optional<int> selected = board.Selected();
     if (!selected) return false;
-    const int n = num();
-    if (GameManager::HighlightIdenticalNumbers() && n != 0 && board.cell(*selected).num == n) {
-        return true;
-    }
+    if (HoldsSelectedDigit()) return true;
     const Peers& peers = PeersOf(index);
     for (const PeerList* list : {&peers.box, &peers.row, &peers.col}) {
         for (int peer : *list) {
@@ -131,6 +136,8 @@ void Block::UpdateUI() {
         background->SetColor(theme.boxSelectedColor);
     } else if (wrongShown && selected && owner_->board().cell(*selected).num == cell.num) {
         background->SetColor(theme.boxWithWorngNum);
+    } else if (HoldsSelectedDigit()) {
+        background->SetColor(theme.boxIdentical);
     } else if (IsIdenticalNumber()) {
         background->SetColor(theme.boxHighlight);
     } else {
