@@ -20,6 +20,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
+#include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
@@ -29,6 +30,7 @@
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
+#include "shell/Toast.h"
 
 namespace scene {
 namespace {
@@ -42,77 +44,7 @@ namespace ui = engine::ui;
 constexpr float kBoardWidth = 1000.0f;
 constexpr float kBoardTop = 300.0f;  // below the canvas's top edge
 
-// Graphics painted from the current theme, by role, whenever the theme changes.
-class SceneColours : public engine::Behaviour {
-  public:
-    enum class Role {
-        Background,
-        Ink,
-        Muted,
-        Card,
-        CardText,
-        Accent,
-        AccentText,
-        Lines,
-        BoxLines,
-        Scrim
-    };
-    void Add(engine::Graphic& graphic, Role role) {
-        items_.push_back({engine::MakeRef(&graphic), role});
-    }
-
-  protected:
-    void Start() override {
-        if (game::ThemeManager* themes = game::ThemeManager::intance) {
-            themes->onThemeChanged.Add([self = engine::MakeRef(this)](const game::Theme& theme) {
-                if (SceneColours* s = self.get()) s->Apply(theme);
-            });
-        }
-        Apply(game::ThemeManager::Current());
-    }
-
-  private:
-    void Apply(const game::Theme& t) {
-        for (auto& [ref, role] : items_) {
-            engine::Graphic* g = ref.get();
-            if (g == nullptr) continue;
-            g->SetColor(ColourOf(t, role));
-        }
-        if (game::SudokuManager* board = game::SudokuManager::intance) {
-            board->activeColor = t.rightNumColor;
-            board->deactiveColor = t.darkColor;
-            board->UpdateUI();
-            board->UpdateAllBlockUI();
-        }
-    }
-    static Color ColourOf(const game::Theme& t, Role role) {
-        switch (role) {
-            case Role::Background:
-                return t.lightColor;
-            case Role::Ink:
-                return t.darkColor;
-            case Role::Muted:
-                return t.hintNumColor;
-            case Role::Card:
-                return t.boxNormalColor;
-            case Role::CardText:
-                return t.defultNumColor;
-            case Role::Accent:
-                return t.rightNumColor;
-            case Role::AccentText:
-                return t.boxNormalColor;
-            case Role::Lines:
-                return t.darkColor;
-            case Role::BoxLines:
-                return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
-            case Role::Scrim:
-                return Color{0, 0, 0, 0.45f};
-        }
-        return t.darkColor;
-    }
-    std::vector<std::pair<engine::Ref<engine::Graphic>, Role>> items_;
-};
-using Role = SceneColours::Role;
+using Role = game::ThemeRole;
 
 // Shows or hides a panel from a button.
 void ShowOnClick(engine::Button& button, GameObject& panel, bool shown) {
@@ -135,7 +67,7 @@ game::SudokuManager* Board() {
 
 struct Builder {
     engine::World& world;
-    SceneColours* colours = nullptr;
+    game::ThemePainter* colours = nullptr;
     game::MainMenu* menu = nullptr;
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
@@ -250,6 +182,15 @@ struct Builder {
         flow = &object.AddComponent<game::GameFlow>();
         board = &object.AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
+        // The pencil's colours are the board's; the cells take the new theme at once.
+        colours->Follow(object, [ref = engine::MakeRef(board)](const game::Theme& t) {
+            game::SudokuManager* b = ref.get();
+            if (b == nullptr) return;
+            b->activeColor = t.rightNumColor;
+            b->deactiveColor = t.darkColor;
+            b->UpdateUI();
+            b->UpdateAllBlockUI();
+        });
         GameObject& boxesObject = ui::CreateChild(object, "Boxes");
         ui::Stretch(boxesObject);
         auto& boxes = boxesObject.AddComponent<engine::GridLayoutGroup>();
@@ -302,7 +243,9 @@ struct Builder {
             engine::Button& button = object.AddComponent<engine::Button>();
             GameObject& iconObject = ui::CreateChild(object, "Icon");
             ui::Place(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {100, 100});
-            engine::Image& icon = Fill(iconObject, Role::Ink);
+            // The pencil takes the board's pencil colours, not a role of its own.
+            engine::Image& icon =
+                i == 2 ? ui::AddImage(iconObject, {}) : Fill(iconObject, Role::Ink);
             icon.SetIcon(tools[i].icon);
             icon.SetRaycastTarget(false);
             button.SetTargetGraphic(&icon);
@@ -321,7 +264,7 @@ struct Builder {
                     if (auto* b = Board()) b->PencilClick();
                 });
                 board->pencilImage = engine::MakeRef(&icon);
-                colours->Add(icon, Role::Ink);  // repainted by the board with its pencil colours
+                NotesBadge(iconObject);
             }
             if (i == 3) {
                 OnClick(button, [] {
@@ -330,6 +273,20 @@ struct Builder {
                 HintBadges(iconObject, object);
             }
         }
+    }
+
+    // "On" in a filled pill over the pencil while notes are on: the mode is seen at a glance,
+    // not only in the icon's colour.
+    void NotesBadge(GameObject& icon) {
+        GameObject& badge = ui::CreateChild(icon, "NotesOnBadge");
+        ui::Place(badge, {1, 1}, {1, 1}, {0.5f, 0.5f}, {8, -4}, {92, 52});
+        Fill(badge, Role::Accent, engine::ShapeKind::RoundedRectangle, 26.0f)
+            .SetRaycastTarget(false);
+        engine::Label& on =
+            Text(badge, "Label", "On", 32, Role::AccentText, TextAnchor::MiddleCenter, true);
+        ui::Stretch(on.gameObject());
+        badge.SetActive(false);
+        board->pencilOnBadge = badge.ref();
     }
 
     void HintBadges(GameObject& icon, GameObject& button) {
@@ -626,21 +583,27 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
+        ui::ButtonParts about =
+            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
+                  {440, 120});
         OnClick(about.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
-                dialogs->ShowOkDialog("Ninefold",
-                                      "Sudoku in four difficulties, 200 puzzles each. Notes, hints and three "
-                                      "mistakes per game. Your game is saved after every move.",
-                                      shell::DialogShow::REPLACE_CURRENT);
+                dialogs->ShowOkDialog(
+                    "Ninefold",
+                    "Sudoku in four difficulties, 200 puzzles each. Notes, hints and three "
+                    "mistakes per game. Your game is saved after every move.",
+                    shell::DialogShow::REPLACE_CURRENT);
             }
         });
-        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
+        ui::ButtonParts quit =
+            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
+                  {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
-                dialogs->ShowYesNoDialog("Quit Ninefold?", "Your game is saved and will be here next time.",
+                dialogs->ShowYesNoDialog("Quit Ninefold?",
+                                         "Your game is saved and will be here next time.",
                                          [] { engine::Application::Quit(); }, {});
             }
         });
@@ -655,8 +618,9 @@ struct Builder {
         system.AddComponent<game::GameManager>();
         themes = &system.AddComponent<game::ThemeManager>();
 
+        // Every graphic of the scene names its role; the painter keeps them in the theme.
+        colours = &system.AddComponent<game::ThemePainter>();
         GameObject& canvas = ui::CreateCanvas(world, "GameCanvas", 0, {1080, 1920}, 0.0f);
-        colours = &canvas.AddComponent<SceneColours>();
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
         Fill(background, Role::Background);
@@ -685,18 +649,32 @@ struct Builder {
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
-        GameObject& hintCanvas = ui::CreateCanvas(world, "FirstErrorCanvas", 20, {1080, 1920}, 0.0f);
-        game::CreateFirstErrorTutorial(hintCanvas);
-        GameObject& tutorialCanvas = ui::CreateCanvas(world, "TutorialCanvas", 40, {1080, 1920}, 0.0f);
-        game::CreateTutorialScreen(tutorialCanvas);
+        GameObject& hintCanvas =
+            ui::CreateCanvas(world, "FirstErrorCanvas", 20, {1080, 1920}, 0.0f);
+        game::CreateFirstErrorTutorial(hintCanvas, colours);
+        GameObject& tutorialCanvas =
+            ui::CreateCanvas(world, "TutorialCanvas", 40, {1080, 1920}, 0.0f);
+        game::CreateTutorialScreen(tutorialCanvas, colours);
 
         GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
         shell::CreateDialogOverlay(dialogCanvas);
         BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
         GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
-        shell::CreateToast(toastCanvas, ThemedToastColours());
+        ThemedToast(shell::CreateToast(toastCanvas));
         shell::CreateScreenFader(world);
         Covers(overlay);
+    }
+
+    // The shell's toast knows no theme: its two graphics are the painter's like any other.
+    void ThemedToast(shell::Toast& toast) {
+        if (engine::RectTransform* background = toast.backgroundTransform.get()) {
+            if (auto* image = background->GetComponent<engine::Image>())
+                colours->Add(*image, Role::ToastBackground);
+        }
+        if (engine::RectTransform* message = toast.messageTransform.get()) {
+            if (auto* label = message->GetComponent<engine::Label>())
+                colours->Add(*label, Role::ToastText);
+        }
     }
 
     // What keeps the player from the board while it is up: entries wait and the clock stands.

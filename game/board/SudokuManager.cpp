@@ -600,6 +600,8 @@ void SudokuManager::RecordBestTime() {
 void SudokuManager::UpdateUI() {
     if (engine::Image* pencil = pencilImage.get())
         pencil->SetColor(PencilOn ? activeColor : deactiveColor);
+    if (engine::GameObject* badge = pencilOnBadge.get(); badge && badge->activeSelf() != PencilOn)
+        badge->SetActive(PencilOn);
     const int hints = GameManager::Hints();
     if (engine::GameObject* stock = hintCountObj.get()) stock->SetActive(hints != 0);
     if (engine::GameObject* video = hintAdIconObj.get()) video->SetActive(hints == 0);

@@ -44,6 +44,7 @@ class SudokuManager : public engine::Behaviour {
     int totalExpertLevel = 1;
 
     engine::Ref<engine::Image> pencilImage;
+    engine::Ref<engine::GameObject> pencilOnBadge;  // shown while pencil mode is on
     engine::Color activeColor = engine::colors::kBlack;
     engine::Color deactiveColor = engine::colors::kBlack;
     engine::Ref<engine::Label> hintCount;

@@ -9,7 +9,6 @@
 #include "game/board/Board.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
-#include "game/screens/ThemeManager.h"
 
 namespace game {
 
@@ -64,7 +63,6 @@ void FirstErrorTutorial::SetWrongNumberIndicator(int cellIndex) {
 }
 
 void FirstErrorTutorial::ShowAt(engine::Vec2 position, const engine::RectTransform* from) {
-    if (paint) paint(ThemeManager::Current());
     if (engine::GameObject* pointer = wrongNumberIndicator.get()) {
         const engine::Vec2 cell = ToOwnCanvas(position, from);
         SetPointerBelow(false);

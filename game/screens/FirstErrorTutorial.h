@@ -49,8 +49,6 @@ class FirstErrorTutorial : public engine::Behaviour {
     // The band at the top of the canvas (header and counter) that the wrong-cell pointer's
     // bubble must leave free; a cell too close to it gets the pointer from below instead.
     float topReserved = 0.0f;
-    // Recolours the tutorial for the theme in force; called each time it starts.
-    std::function<void(const Theme&)> paint;
 
     // --- state ----------------------------------------------------------------------------
     int currentStep = kIdle;

@@ -2,6 +2,7 @@
 // the menu, and the shell's dialogs and toast wear the theme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
+#include "game/screens/ThemePainter.h"
 #include "scene/GameScene.h"
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
+#include "shell/Toast.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -142,6 +145,52 @@ TEST_F(GameSceneTest, DialogsTakeTheThemeInForceWhenTheyOpen) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(cardColour(*second), after.boxNormalColor);
     EXPECT_EQ(second->title->color(), after.defultNumColor);
+}
+
+// No graphic of the scene keeps a colour of the theme it was made in: a switch repaints
+// panels, overlays, tutorials and the toast and dialog that are up when it happens.
+TEST_F(GameSceneTest, AThemeSwitchRepaintsEverythingIncludingAToastAndADialogThatAreUp) {
+    shell::Toast::ShowMessage("Select a cell first", 2.0f);
+    shell::Dialog* dialog = shell::DialogController::instance()->ShowOkDialog("About", "Ninefold");
+    ASSERT_NE(dialog, nullptr);
+    engine_.StepSeconds(0.3);
+    const game::Theme before = game::ThemeManager::Current();
+    game::ThemeManager::intance->themeToggles[2]->SetIsOn(true);
+    const game::Theme& after = game::ThemeManager::Current();
+    ASSERT_NE(after, before);
+
+    // The colours every role had in the old theme and has in none in the new one.
+    std::vector<engine::Color> stale;
+    std::vector<engine::Color> fresh;
+    for (int r = 0; r <= static_cast<int>(game::ThemeRole::ToastText); ++r)
+        fresh.push_back(game::ColourOf(after, static_cast<game::ThemeRole>(r)));
+    for (int r = 0; r <= static_cast<int>(game::ThemeRole::ToastText); ++r) {
+        const engine::Color old = game::ColourOf(before, static_cast<game::ThemeRole>(r));
+        if (std::find(fresh.begin(), fresh.end(), old) == fresh.end()) stale.push_back(old);
+    }
+    ASSERT_GT(stale.size(), 10u);
+
+    // The board's cells follow their own redraw rules, and each theme swatch shows its own
+    // theme; everything else is checked, shown or not.
+    auto skipped = [&](const engine::GameObject* o) {
+        for (; o != nullptr; o = o->parent()) {
+            if (o->name() == "Board" || o->name() == "ThemeRow") return true;
+        }
+        return false;
+    };
+    int checked = 0;
+    for (engine::Graphic* g : world_.FindObjectsOfType<engine::Graphic>(true)) {
+        if (!g->enabled() || skipped(&g->gameObject())) continue;
+        ++checked;
+        EXPECT_EQ(std::find(stale.begin(), stale.end(), g->color()), stale.end())
+            << g->gameObject().name() << " under "
+            << (g->gameObject().parent() ? g->gameObject().parent()->name() : "")
+            << " keeps a colour of the old theme";
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
+              after.darkColor.WithAlpha(0.92f));
+    EXPECT_EQ(dialog->title->color(), after.defultNumColor);
 }
 
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
