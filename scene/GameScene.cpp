@@ -279,7 +279,7 @@ struct Builder {
     // not only in the icon's colour.
     void NotesBadge(GameObject& icon) {
         GameObject& badge = ui::CreateChild(icon, "NotesOnBadge");
-        ui::Place(badge, {1, 1}, {1, 1}, {0.5f, 0.5f}, {8, -4}, {92, 52});
+        ui::Place(badge, {1, 1}, {1, 1}, {0.5f, 0.5f}, {24, -2}, {92, 52});
         Fill(badge, Role::Accent, engine::ShapeKind::RoundedRectangle, 26.0f)
             .SetRaycastTarget(false);
         engine::Label& on =

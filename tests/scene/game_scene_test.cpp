@@ -13,9 +13,13 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiRenderer.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
@@ -191,6 +195,87 @@ TEST_F(GameSceneTest, AThemeSwitchRepaintsEverythingIncludingAToastAndADialogTha
     EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
               after.darkColor.WithAlpha(0.92f));
     EXPECT_EQ(dialog->title->color(), after.defultNumColor);
+}
+
+// The rows of `rect` (pixels) holding something other than the colour at its top-left
+// corner: the first and the last, or {-1, -1} when nothing is drawn there.
+std::pair<int, int> InkRows(engine::Renderer& renderer, const engine::Rect& rect) {
+    const int x0 = static_cast<int>(rect.x) + 3, y0 = static_cast<int>(rect.y) + 3;
+    const int x1 = static_cast<int>(rect.xMax()) - 3, y1 = static_cast<int>(rect.yMax()) - 3;
+    const engine::Color paper = renderer.ReadPixel(x0, y0);
+    std::pair<int, int> rows{-1, -1};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const engine::Color c = renderer.ReadPixel(x, y);
+            if (std::abs(c.r - paper.r) + std::abs(c.g - paper.g) + std::abs(c.b - paper.b) >
+                0.3f) {
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Notes read at a glance at any window size: a note stands at least half as tall as a cell's
+// digit, and stays inside its third of the cell. Measured on the drawn pixels.
+TEST_F(GameSceneTest, NotesStandHalfAsTallAsDigitsAtEveryWindowSize) {
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    const int digitCell = 0, noteCell = 9, elsewhere = 75;  // open cells, none a peer of 75
+    board.OnBlockClick(*board.blocks()[digitCell]);
+    board.SetNumber(board.board().cell(digitCell).andNum);
+    board.OnBlockClick(*board.blocks()[noteCell]);
+    board.PencilClick();
+    board.SetNumber(6);  // the middle row of the notes grid
+    board.PencilClick();
+    board.OnBlockClick(*board.blocks()[elsewhere]);
+    ASSERT_EQ(board.board().cell(digitCell).num, 6);
+
+    const engine::Screen original = engine::Screen::Current();
+    for (const auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {360, 800}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        auto created = engine::Renderer::CreateHeadless(width, height);
+        ASSERT_TRUE(created.ok()) << created.error();
+        engine::Renderer& renderer = **created;
+        engine::Screen screen = original;
+        screen.width = width;
+        screen.height = height;
+        engine::Screen::SetCurrent(screen);
+        engine::Label::SetTextMeasurer(&renderer.textMeasurer());
+        engine_.StepFrames(2);
+        engine::DrawList list;
+        engine::BuildDrawList(world_, list, engine::colors::kWhite);
+        renderer.Draw(list);
+
+        auto cellRect = [&](int cell) {
+            return board.blocks()[cell]->GetComponent<engine::RectTransform>()->screenRect();
+        };
+        const auto digit = InkRows(renderer, cellRect(digitCell));
+        const engine::Rect noteRect = cellRect(noteCell);
+        const auto note = InkRows(renderer, noteRect);
+        ASSERT_GE(digit.first, 0);
+        ASSERT_GE(note.first, 0);
+        const int digitHeight = digit.second - digit.first + 1;
+        const int noteHeight = note.second - note.first + 1;
+        EXPECT_GE(2 * noteHeight, digitHeight)
+            << "note " << noteHeight << " px, digit " << digitHeight;
+        const float third = noteRect.height / 3.0f;
+        EXPECT_GE(note.first, noteRect.y + third - 1.0f) << "the note spills upwards";
+        EXPECT_LE(note.second, noteRect.y + 2.0f * third + 1.0f) << "the note spills downwards";
+        engine::Label::SetTextMeasurer(nullptr);
+    }
+    engine::Screen::SetCurrent(original);
+}
+
+TEST_F(GameSceneTest, TheNotesToolSaysOnWhileNotesAreOn) {
+    engine::GameObject& badge = Object("NotesOnBadge");
+    EXPECT_FALSE(badge.activeInHierarchy());
+    Press("ButtonPencil");
+    EXPECT_TRUE(badge.activeInHierarchy());
+    EXPECT_EQ(badge.GetComponentInChildren<engine::Label>()->text(), "On");
+    Press("ButtonPencil");
+    EXPECT_FALSE(badge.activeInHierarchy());
 }
 
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
