@@ -154,7 +154,14 @@ struct Builder {
         engine::Button& pause =
             IconButton(header, "ButtonPause", engine::IconKind::Pause, {1, 0.5f}, {-170, 0}, 120);
         OnClick(pause, [] {
-            if (game::MainMenu* m = Menu()) m->PauseGame();
+            game::MainMenu* m = Menu();
+            const game::GameFlow* gameFlow = game::GameFlow::Current();
+            if (m == nullptr) return;
+            if (gameFlow != nullptr && gameFlow->phase() == game::GamePhase::Paused) {
+                m->ResumeGame();  // it shows play meanwhile
+            } else {
+                m->PauseGame();
+            }
         });
         IconButton(header, "ButtonSettings", engine::IconKind::Gear, {1, 0.5f}, {-50, 0}, 120);
     }
@@ -341,31 +348,73 @@ struct Builder {
         }
     }
 
-    void PauseDialog(GameObject& overlay) {
-        GameObject& dialog = ui::CreateChild(overlay, "PauseDialog");
-        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop},
-                  {kBoardWidth, kBoardWidth});
-        ui::AddImage(dialog, engine::colors::kClear);  // takes taps meant for the covered cells
-        GameObject& card = Card(dialog, "PauseCard", {720, 520});
+    // The pause card lies on the board itself, so it covers the board (frame and lines too)
+    // evenly wherever the layout puts it, and takes the taps meant for the covered cells.
+    void PauseDialog(GameObject& boardObject) {
+        GameObject& dialog = ui::CreateChild(boardObject, "PauseDialog");
+        ui::Stretch(dialog, {-8, -8, -8, -8});
+        Fill(dialog, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);  // the frame
+        GameObject& card = ui::CreateChild(dialog, "PauseCard");
+        ui::Stretch(card, {8, 8, 8, 8});
+        Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 12.0f);
         engine::Label& title =
-            Text(card, "LabelPaused", "Paused", 72, Role::CardText, TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 150}, {0, 100});
-        ui::ButtonParts resume =
-            PillButton(card, "ButtonResume", "Resume", Role::Accent, Role::AccentText);
-        ui::Place(resume.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                  {480, 120});
-        OnClick(resume.button, [] {
+            Text(card, "LabelPaused", "Paused", 84, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 270}, {0, 110});
+
+        // A round play button: the same sign the header's pause button shows meanwhile.
+        GameObject& resume = ui::CreateChild(card, "ButtonResume");
+        ui::Place(resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {250, 250});
+        engine::Image& disc = Fill(resume, Role::Accent, engine::ShapeKind::Circle);
+        engine::Button& resumeButton = resume.AddComponent<engine::Button>();
+        resumeButton.SetTargetGraphic(&disc);
+        PlaySign(resume, 130, Role::AccentText);
+        OnClick(resumeButton, [] {
             if (auto* m = Menu()) m->ResumeGame();
         });
+        engine::Label& caption = Text(card, "LabelResume", "Resume", 46, Role::Muted);
+        ui::Place(caption.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -140}, {0, 70});
+
         ui::ButtonParts restart =
-            PillButton(card, "ButtonRestart", "Restart", Role::Card, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -150},
-                  {480, 110});
+            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330},
+                  {480, 120});
         OnClick(restart.button, [] {
             if (auto* m = Menu()) m->RestartGame();
         });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
+    }
+
+    // The play sign, a glyph of the text font centred on `parent` (nudged right, where a
+    // triangle's weight sits). Returns its label.
+    engine::Label& PlaySign(GameObject& parent, float size, Role role) {
+        engine::Label& sign = Text(parent, "PlaySign", "\xE2\x96\xB6", size, role);
+        ui::Stretch(sign.gameObject(), {size * 0.12f, 0, 0, 0});
+        sign.SetRaycastTarget(false);
+        return sign;
+    }
+
+    // While paused the header's button shows play (and resumes), and the tools and the pad
+    // below the covered board are dimmed: they take nothing until the game goes on.
+    void FollowPause(GameObject& column) {
+        GameObject* pauseButton = column.FindChild("Header/ButtonPause");
+        engine::Graphic* pauseIcon = pauseButton->FindChild("Icon")->GetComponent<engine::Image>();
+        engine::Label& play = PlaySign(*pauseButton, 62, Role::Ink);
+        play.SetEnabled(false);
+        std::vector<engine::Ref<engine::CanvasGroup>> dimmed;
+        for (const char* name : {"ButtonRow", "NumberPad"}) {
+            GameObject* object = column.FindChild(name);
+            dimmed.push_back(engine::MakeRef(&object->AddComponent<engine::CanvasGroup>()));
+        }
+        flow->onPhaseChanged.Add([icon = engine::MakeRef(pauseIcon), play = engine::MakeRef(&play),
+                                  dimmed](game::GamePhase, game::GamePhase to) {
+            const bool paused = to == game::GamePhase::Paused;
+            if (engine::Graphic* g = icon.get()) g->SetEnabled(!paused);
+            if (engine::Label* p = play.get()) p->SetEnabled(paused);
+            for (const auto& group : dimmed) {
+                if (engine::CanvasGroup* g = group.get()) g->SetAlpha(paused ? 0.35f : 1.0f);
+            }
+        });
     }
 
     void LoseScreen(GameObject& overlay) {
@@ -638,8 +687,9 @@ struct Builder {
         NumberPad(column);
         canvas.AddComponent<game::KeyboardControls>();
 
+        PauseDialog(*column.FindChild("Board"));
+        FollowPause(column);
         GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
-        PauseDialog(overlay);
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);

@@ -15,6 +15,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -276,6 +277,43 @@ TEST_F(GameSceneTest, TheNotesToolSaysOnWhileNotesAreOn) {
     EXPECT_EQ(badge.GetComponentInChildren<engine::Label>()->text(), "On");
     Press("ButtonPencil");
     EXPECT_FALSE(badge.activeInHierarchy());
+}
+
+// Paused: one card over the whole board and its frame, play on the header's button (a tap
+// on it resumes), and the tools and pad dimmed; all of it undone by resuming.
+TEST_F(GameSceneTest, ThePauseCardCoversTheBoardAndThePauseButtonTurnsIntoPlay) {
+    auto rectOf = [&](const std::string& name) {
+        return Object(name).GetComponent<engine::RectTransform>()->worldRect();
+    };
+    auto groupAlpha = [&](const std::string& name) {
+        return Object(name).GetComponent<engine::CanvasGroup>()->alpha();
+    };
+    engine::GameObject& pauseButton = Object("ButtonPause");
+    const engine::Graphic* pauseIcon = pauseButton.FindChild("Icon")->GetComponent<engine::Image>();
+    const engine::Graphic* playSign =
+        pauseButton.FindChild("PlaySign")->GetComponent<engine::Label>();
+    ASSERT_TRUE(pauseIcon->enabled());
+    ASSERT_FALSE(playSign->enabled());
+
+    Press("ButtonPause");
+    engine_.StepFrames(2);
+    ASSERT_TRUE(Object("PauseDialog").activeInHierarchy());
+    const engine::Rect card = rectOf("PauseDialog"), frame = rectOf("BoardFrame");
+    EXPECT_LE(card.x, frame.x + 0.5f);
+    EXPECT_LE(card.y, frame.y + 0.5f);
+    EXPECT_GE(card.xMax(), frame.xMax() - 0.5f);
+    EXPECT_GE(card.yMax(), frame.yMax() - 0.5f);
+    EXPECT_FALSE(pauseIcon->enabled());
+    EXPECT_TRUE(playSign->enabled());
+    EXPECT_LT(groupAlpha("NumberPad"), 0.5f);
+    EXPECT_LT(groupAlpha("ButtonRow"), 0.5f);
+
+    Press("ButtonPause");  // play resumes
+    EXPECT_FALSE(GameManager::IsGamePause());
+    EXPECT_FALSE(Object("PauseDialog").activeInHierarchy());
+    EXPECT_TRUE(pauseIcon->enabled());
+    EXPECT_FALSE(playSign->enabled());
+    EXPECT_EQ(groupAlpha("NumberPad"), 1.0f);
 }
 
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
