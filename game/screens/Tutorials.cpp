@@ -328,20 +328,42 @@ GameObject& CreateFirstErrorTutorial(GameObject& canvas, ThemePainter* painter) 
     GameObject& root = ui::CreateChild(canvas, "FirstErrorTutorial");
     ui::Stretch(root);
 
+    // The whole screen takes the tap that goes on; what it shows is the spotlight: a veil
+    // in four pieces around the target and a ring on it.
     GameObject& background = ui::CreateChild(root, "ButtonFirstErrorNext");
     ui::Stretch(background);
-    engine::Image& dim = kit.Fill(background, Role::LightScrim, ShapeKind::Rectangle, 0.0f, true);
+    engine::Image& tapArea = ui::AddImage(background, engine::colors::kClear);
     auto& bgButton = background.AddComponent<engine::Button>();
-    bgButton.SetTargetGraphic(&dim);
-    bgButton.pressedTint = engine::colors::kWhite;  // the whole screen must not flash
+    bgButton.SetTargetGraphic(&tapArea);
+    GameObject& spotlight = ui::CreateChild(background, "Spotlight");
+    ui::Stretch(spotlight);
+    for (const char* piece : {"DimTop", "DimBottom", "DimLeft", "DimRight"}) {
+        GameObject& dim = ui::CreateChild(spotlight, piece);
+        ui::Place(dim, {0, 0}, {0, 0}, {0, 0}, {}, {});
+        kit.Fill(dim, Role::Scrim);
+    }
+    GameObject& ring = ui::CreateChild(spotlight, "Ring");
+    constexpr float kRing = 6.0f;
+    const struct {
+        const char* name;
+        Vec2 min, max, pivot, size;
+    } edges[] = {{"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, kRing}},
+                 {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, kRing}},
+                 {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {kRing, 0}},
+                 {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {kRing, 0}}};
+    for (const auto& edge : edges) {
+        GameObject& bar = ui::CreateChild(ring, edge.name);
+        ui::Place(bar, edge.min, edge.max, edge.pivot, {}, edge.size);
+        kit.Fill(bar, Role::Accent);
+    }
 
-    GameObject& wrong = kit.Pointer(root, "WrongNumberIndicator",
-                                    "This digit is wrong: wrong digits turn red and count as "
-                                    "mistakes. Tap to go on.",
-                                    Kit::Side::Above, {700, 200}, 42);
+    GameObject& wrong =
+        kit.Pointer(root, "WrongNumberIndicator",
+                    "Wrong digit: it turns red and counts as a mistake. Tap to go on.",
+                    Kit::Side::Above, {760, 170}, 40);
     GameObject& counter =
-        kit.Pointer(root, "MistakeIndicator", "Mistakes are counted here: three end the game.",
-                    Kit::Side::Right, {640, 140}, 40);
+        kit.Pointer(root, "MistakeIndicator", "Three mistakes end the game. Tap to go on.",
+                    Kit::Side::Right, {600, 130}, 40);
 
     GameObject& luck = kit.Box(root, "GoodLuck", {0, 0}, {820, 440}, Role::Card,
                                ShapeKind::RoundedRectangle, 52.0f);
@@ -355,7 +377,9 @@ GameObject& CreateFirstErrorTutorial(GameObject& canvas, ThemePainter* painter) 
     tutorial.mistakeIndicator = counter.ref();
     tutorial.goodLuck = luck.ref();
     tutorial.bgButton = background.ref();
-    tutorial.offset = {0.0f, 52.0f};          // the tip on the top edge of a board cell
+    tutorial.spotlight = spotlight.ref();
+    tutorial.spotlightPadding = 8.0f;
+    tutorial.offset = {0.0f, 10.0f};          // the tip just outside the ring round the cell
     tutorial.topReserved = 300.0f;            // the header and the counter above the board
     tutorial.mistakeOffset = {16.0f, 40.0f};  // just right of the counter's text, mid-height
     tutorial.DisableAll();
