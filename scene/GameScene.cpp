@@ -616,16 +616,30 @@ struct Builder {
             const float x = (k + 0.5f) / 3.0f;
             GameObject& object = ui::CreateChild(swatches, "ToggleTheme" + std::to_string(k));
             ui::Place(object, {x, 1}, {x, 1}, {0.5f, 1}, {}, {170, 170});
-            GameObject& ring = ui::CreateChild(object, "Ring");
-            ui::Stretch(ring);
-            engine::Image& ringImage = Fill(ring, Role::Accent, engine::ShapeKind::Circle);
-            ringImage.SetRaycastTarget(false);
+            // Each swatch shows its theme's colour inside a thin outline (so the swatch of the
+            // theme in force still stands out on its own background); the chosen one carries
+            // a check mark in its theme's ink.
+            GameObject& chosen = ui::CreateChild(object, "Chosen");
+            ui::Stretch(chosen);
+            engine::Image& chosenRing = Fill(chosen, Role::Accent, engine::ShapeKind::Circle);
+            chosenRing.SetRaycastTarget(false);
+            chosenRing.SetEnabled(false);
+            GameObject& outline = ui::CreateChild(object, "Outline");
+            ui::Stretch(outline, {10, 10, 10, 10});
+            Fill(outline, Role::BoxLines, engine::ShapeKind::Circle).SetRaycastTarget(false);
             GameObject& swatch = ui::CreateChild(object, "Swatch");
             ui::Stretch(swatch, {14, 14, 14, 14});
             engine::Image& swatchImage = ui::AddImage(swatch, {}, engine::ShapeKind::Circle);
+            GameObject& check = ui::CreateChild(object, "Check");
+            ui::Stretch(check);
+            engine::Label& checkMark =
+                ui::AddLabel(check, "\xE2\x9C\x93", 96, {}, TextAnchor::MiddleCenter, true);
             auto& toggle = object.AddComponent<engine::Toggle>();
             toggle.SetTargetGraphic(&swatchImage);
-            toggle.SetGraphic(&ringImage);
+            toggle.SetGraphic(&checkMark);
+            toggle.onValueChanged.Add([ring = engine::MakeRef(&chosenRing)](bool on) {
+                if (engine::Image* r = ring.get()) r->SetEnabled(on);
+            });
             toggle.SetGroup(&group);
             themes->themeToggles.push_back(engine::MakeRef(&toggle));
             engine::Label& name = Text(object, "Name", themeNames[k], 40, Role::Muted);

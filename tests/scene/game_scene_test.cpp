@@ -316,6 +316,27 @@ TEST_F(GameSceneTest, ThePauseCardCoversTheBoardAndThePauseButtonTurnsIntoPlay) 
     EXPECT_EQ(groupAlpha("NumberPad"), 1.0f);
 }
 
+// The chosen swatch keeps its colour and carries a check mark in its theme's ink and a ring;
+// the others show their colours bare.
+TEST_F(GameSceneTest, TheChosenThemeSwatchShowsItsColourWithACheckMark) {
+    const auto& themes = game::ThemeManager::BuiltInThemes();
+    for (int chosen : {1, 2, 0}) {
+        SCOPED_TRACE(chosen);
+        game::ThemeManager::intance->themeToggles[chosen]->SetIsOn(true);
+        for (int k = 0; k < 3; ++k) {
+            engine::GameObject& swatch = Object("ToggleTheme" + std::to_string(k));
+            const auto* fill = swatch.FindChild("Swatch")->GetComponent<engine::Image>();
+            const auto* check = swatch.FindChild("Check")->GetComponent<engine::Label>();
+            const auto* ring = swatch.FindChild("Chosen")->GetComponent<engine::Image>();
+            EXPECT_EQ(fill->color(), themes[k].lightColor) << k;
+            EXPECT_TRUE(fill->enabled()) << k;
+            EXPECT_EQ(check->enabled(), k == chosen) << k;
+            EXPECT_EQ(ring->enabled(), k == chosen) << k;
+            EXPECT_EQ(check->color(), themes[k].darkColor) << k;
+        }
+    }
+}
+
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
     const game::Theme& theme = game::ThemeManager::Current();
     EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
