@@ -332,6 +332,7 @@ struct Builder {
         ui::AddImage(pad, engine::colors::kClear);
         auto& drag = pad.AddComponent<game::NumberDragHandler>();
         drag.rt = engine::MakeRef(pad.GetComponent<engine::RectTransform>());
+        pad.AddComponent<game::NumberPadState>();
         for (int digit = 1; digit <= 9; ++digit) {
             GameObject& key = ui::CreateChild(pad, "Key" + std::to_string(digit));
             // The keys do not catch presses: the strip does, so a press and a slide both reach
@@ -342,9 +343,14 @@ struct Builder {
             engine::Label& label =
                 Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
             ui::Stretch(label.gameObject());
+            engine::Label& left = Text(key, "LabelLeft", "", 36, Role::Muted);
+            ui::Place(left.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 48});
+            auto& fade = key.AddComponent<engine::CanvasGroup>();
             game::Number& number = key.AddComponent<game::Number>();
             number.number = digit;
             number.numberText = engine::MakeRef(&label);
+            number.leftText = engine::MakeRef(&left);
+            number.fade = engine::MakeRef(&fade);
         }
     }
 
@@ -579,7 +585,7 @@ struct Builder {
         ShowOnClick(open, panel, true);
 
         GameObject& card = ui::CreateChild(panel, "SwitchesCard");
-        ui::Place(card, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -230}, {960, 640});
+        ui::Place(card, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -230}, {960, 800});
         Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 40.0f);
         struct Row {
             const char* name;
@@ -590,8 +596,9 @@ struct Builder {
             {"ToggleSound", "Sound", &menu->soundToggle},
             {"ToggleDuplicate", "Highlight mistakes", &menu->duplicateToggle},
             {"ToggleIdentical", "Highlight identical numbers", &menu->identicalNumToggle},
-            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle}};
-        for (int i = 0; i < 4; ++i) {
+            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle},
+            {"ToggleDigitsLeft", "Show digits left on the pad", &menu->digitsLeftToggle}};
+        for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
             const float y = -80.0f - i * 160.0f;
             engine::Label& caption =
                 Text(card, std::string(rows[i].name) + "Caption", rows[i].caption, 46,
@@ -607,9 +614,9 @@ struct Builder {
 
         engine::Label& themesTitle =
             Text(panel, "LabelThemes", "Theme", 52, Role::Ink, TextAnchor::MiddleLeft, true);
-        ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -930}, {-160, 80});
+        ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -1090}, {-160, 80});
         GameObject& swatches = ui::CreateChild(panel, "ThemeRow");
-        ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1030}, {960, 260});
+        ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1190}, {960, 260});
         auto& group = swatches.AddComponent<engine::ToggleGroup>();
         const char* themeNames[] = {"Light", "Dark", "Sepia"};
         for (int k = 0; k < 3; ++k) {

@@ -78,6 +78,12 @@ bool GameManager::AutoRemoveNotes() {
 void GameManager::SetAutoRemoveNotes(bool on) {
     SetBool(KEY_AUTO_REMOVE_NOTES, on);
 }
+bool GameManager::ShowDigitsLeft() {
+    return GetBool(KEY_SHOW_DIGITS_LEFT, true);
+}
+void GameManager::SetShowDigitsLeft(bool on) {
+    SetBool(KEY_SHOW_DIGITS_LEFT, on);
+}
 bool GameManager::IsSound() {
     return GetBool(KEY_IS_SOUND, true);
 }

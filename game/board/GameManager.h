@@ -28,6 +28,7 @@ class GameManager : public engine::Behaviour {
     static constexpr const char* KEY_HIGHLIGHT_IDENTICAL = "HighlightIdenticalNumbers";
     static constexpr const char* KEY_AUTO_REMOVE_NOTES = "AutoRemoveNotes";
     static constexpr const char* KEY_IS_SOUND = "isSound";
+    static constexpr const char* KEY_SHOW_DIGITS_LEFT = "ShowDigitsLeft";
     static constexpr const char* KEY_TUTORIAL_DONE = "isTutorial";
     static constexpr const char* KEY_FIRST_MISTAKE_DONE = "mistakeDone";
     static constexpr const char* KEY_GAME_MODE = "GameMode";
@@ -53,6 +54,9 @@ class GameManager : public engine::Behaviour {
     static void SetAutoRemoveNotes(bool on);
     static bool IsSound();  // default true
     static void SetIsSound(bool on);
+    // Each pad key shows how many of its digit are still to place.
+    static bool ShowDigitsLeft();  // default true
+    static void SetShowDigitsLeft(bool on);
     static bool TutorialDone();  // default false
     static void SetTutorialDone(bool done);
     static bool FirstMistakeDone();  // default false

@@ -556,6 +556,7 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
 
 void SudokuManager::UpdateAllBlockUI() {
     for (Block* block : blocks_) block->UpdateUI();
+    onCellsRedrawn.Raise();
     AfterCompletion();
 }
 

@@ -135,6 +135,8 @@ class SudokuManager : public engine::Behaviour {
     engine::Event<> onHeaderChanged;
     // The win sequence has shown its dialog.
     engine::Event<> onWinShown;
+    // The cells were redrawn: what follows the board's digits (the pad) looks again.
+    engine::Event<> onCellsRedrawn;
 
   protected:
     void Awake() override;

@@ -20,6 +20,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiRenderer.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
@@ -335,6 +336,52 @@ TEST_F(GameSceneTest, TheChosenThemeSwatchShowsItsColourWithACheckMark) {
             EXPECT_EQ(check->color(), themes[k].darkColor) << k;
         }
     }
+}
+
+// Each key says how many of its digit are left; a digit in all its places is dimmed and
+// still enters; the switch in the settings takes the counts away at once and is stored.
+TEST_F(GameSceneTest, ThePadShowsDigitsLeftAndDimsTheDoneOnes) {
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    auto key = [&](int digit) { return &Object(std::to_string(digit)); };
+    auto left = [&](int digit) {
+        return key(digit)->FindChild("LabelLeft")->GetComponent<engine::Label>()->text();
+    };
+    auto alpha = [&](int digit) {
+        return key(digit)->GetComponent<engine::CanvasGroup>()->alpha();
+    };
+    int sixes = 0, elsewhere = -1;
+    for (int i = 0; i < 81; ++i) {
+        const game::Cell& cell = board.board().cell(i);
+        if (cell.andNum == 6 && cell.num != 6) {
+            board.OnBlockClick(*board.blocks()[i]);
+            board.SetNumber(6);
+            ++sixes;
+        } else if (cell.num == 0 && elsewhere < 0) {
+            elsewhere = i;
+        }
+    }
+    ASSERT_GT(sixes, 0);
+    ASSERT_GE(elsewhere, 0);
+    EXPECT_EQ(left(6), "");
+    EXPECT_LT(alpha(6), 0.5f);
+    for (int d : {1, 9}) {
+        EXPECT_EQ(left(d), std::to_string(board.board().DigitsLeft(d))) << d;
+        EXPECT_GT(board.board().DigitsLeft(d), 0);
+        EXPECT_EQ(alpha(d), 1.0f);
+    }
+
+    board.OnBlockClick(*board.blocks()[elsewhere]);
+    key(6)->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(board.board().cell(elsewhere).num, 6) << "a done digit still enters";
+    board.OnUndoAction();
+
+    Press("ButtonSettings");
+    Object("ToggleDigitsLeft").GetComponent<engine::Toggle>()->SetIsOn(false);
+    EXPECT_EQ(left(1), "");
+    EXPECT_EQ(engine::Prefs::GetInt(GameManager::KEY_SHOW_DIGITS_LEFT, -1), 0);
+    EXPECT_LT(alpha(6), 0.5f) << "a done digit is dimmed either way";
+    Object("ToggleDigitsLeft").GetComponent<engine::Toggle>()->SetIsOn(true);
+    EXPECT_EQ(left(1), std::to_string(board.board().DigitsLeft(1)));
 }
 
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
