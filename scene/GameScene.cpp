@@ -476,28 +476,40 @@ struct Builder {
         group.SetInteractable(false);
         dialog.AddComponent<game::GameCompletedMenu>();
         Scrim(dialog, "Scrim");
-        GameObject& card = Card(dialog, "WinCard", {860, 800});
+        GameObject& card = Card(dialog, "WinCard", {860, 980});
         engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {0, 110});
         engine::Label& mode =
             Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
-        ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {0, 70});
-        auto row = [&](const char* caption, const char* name, float y) -> engine::Label& {
+        ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -175}, {0, 70});
+        // The record mark: shown by the win sequence when the time beats the best.
+        GameObject& record = ui::CreateChild(card, "NewBestMark");
+        ui::Place(record, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -265}, {380, 76});
+        Fill(record, Role::Accent, engine::ShapeKind::RoundedRectangle, 38.0f);
+        engine::Label& recordText = Text(record, "Label", "New best time", 42, Role::AccentText,
+                                         TextAnchor::MiddleCenter, true);
+        ui::Stretch(recordText.gameObject());
+        record.SetActive(false);
+        auto row = [&](const char* caption, const char* name, const char* value,
+                       float y) -> engine::Label& {
             engine::Label& c = Text(card, std::string(name) + "Caption", caption, 44, Role::Muted,
                                     TextAnchor::MiddleLeft);
             ui::Place(c.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
             engine::Label& v =
-                Text(card, name, "00 : 00", 52, Role::CardText, TextAnchor::MiddleRight, true);
+                Text(card, name, value, 52, Role::CardText, TextAnchor::MiddleRight, true);
             ui::Place(v.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
             return v;
         };
-        board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", -330));
-        board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", -430));
+        board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", "00 : 00", -370));
+        board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", "00 : 00", -460));
+        board->mistakesLbl = engine::MakeRef(&row("Mistakes", "LabelWinMistakes", "0/3", -550));
+        board->hintsUsedLbl = engine::MakeRef(&row("Hints used", "LabelWinHints", "0", -640));
         board->modeLbl = engine::MakeRef(&mode);
+        board->newBestMark = record.ref();
         ui::ButtonParts newGame =
             PillButton(card, "ButtonWinNewGame", "New game", Role::Accent, Role::AccentText);
-        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90},
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80},
                   {620, 130});
         OnClick(newGame.button,
                 [ref = engine::MakeRef(dialog.GetComponent<game::GameCompletedMenu>())] {

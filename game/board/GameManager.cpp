@@ -144,6 +144,12 @@ int GameManager::Mistakes() {
 void GameManager::SetMistakes(int mistakes) {
     Prefs::SetInt(KEY_MISTAKES, mistakes);
 }
+int GameManager::HintsUsed() {
+    return Prefs::GetInt(KEY_HINTS_USED, 0);
+}
+void GameManager::SetHintsUsed(int hints) {
+    Prefs::SetInt(KEY_HINTS_USED, hints);
+}
 
 std::string GameManager::LastLoadedKey(GameModeType mode) {
     return KEY_LAST_LOADED_PREFIX + GameModeName(mode);

@@ -35,6 +35,7 @@ class GameManager : public engine::Behaviour {
     static constexpr const char* KEY_GAME_TIME = "GameTime";
     static constexpr const char* KEY_HINTS = "Hints";
     static constexpr const char* KEY_MISTAKES = "Mistakes";
+    static constexpr const char* KEY_HINTS_USED = "HintsUsed";
     static constexpr const char* KEY_LAST_LOADED_PREFIX = "LastLoaded_";
     static constexpr const char* KEY_HAS_TO_LOAD_NEW = "LoadNew_";
     static constexpr const char* KEY_SAVED_GAME = "savedGame";
@@ -72,6 +73,9 @@ class GameManager : public engine::Behaviour {
     static void SetHints(int hints);
     static int Mistakes();
     static void SetMistakes(int mistakes);
+    // Hints spent on the current game, for the win card; a new or restarted game starts at 0.
+    static int HintsUsed();
+    static void SetHintsUsed(int hints);
     // Last level loaded in the difficulty stored under "GameMode" at the moment of the call;
     // -1 when none yet. A stored negative other than -1 is logged and reads as -1.
     static int LastLoaded();

@@ -54,6 +54,11 @@ class SudokuManager : public engine::Behaviour {
     engine::Ref<engine::Label> timeLbl;  // the win dialog's time, also set by the bar redraw
     engine::Ref<engine::Label> bestTimeLbl;
     engine::Ref<engine::Label> modeLbl;
+    // The win card's record mark (shown when the time is a new best), its mistakes and the
+    // hints spent.
+    engine::Ref<engine::GameObject> newBestMark;
+    engine::Ref<engine::Label> mistakesLbl;
+    engine::Ref<engine::Label> hintsUsedLbl;
     engine::Ref<engine::CanvasGroup> gameCompletedDailog;
     engine::Ref<engine::Animator> gameCompletedAnimator;
     engine::Ref<shell::RewardedVideoButton> rewardedVideoButton;
@@ -148,7 +153,7 @@ class SudokuManager : public engine::Behaviour {
     engine::Routine StartUp();
     engine::Routine PlayListAnimation(PeerList list);
     engine::Routine PlayNewGameAnimation();
-    engine::Routine ShowGameOverPopup();
+    engine::Routine ShowGameOverPopup(bool newBestTime);
     int LevelCount(GameManager::GameModeType mode) const;
     // LastLoaded of the stored difficulty, -1 unless it is one of that difficulty's levels.
     int LastLoadedLevel() const;
@@ -156,7 +161,8 @@ class SudokuManager : public engine::Behaviour {
     void AfterCompletion();
     // Puts a record on the cells as the current game; the flow stores the pause flag.
     void PutOnBoard(const DataGame& game, int index, bool paused);
-    void RecordBestTime();
+    // True when the time was a new best (and is now stored).
+    bool RecordBestTime();
     void HideWinDialog();
     // Starts a routine of the current game (it ends with the game).
     void RunForGame(engine::Routine routine);

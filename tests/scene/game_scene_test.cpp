@@ -384,6 +384,50 @@ TEST_F(GameSceneTest, ThePadShowsDigitsLeftAndDimsTheDoneOnes) {
     EXPECT_EQ(left(1), std::to_string(board.board().DigitsLeft(1)));
 }
 
+// The win card tells a record apart and says what the game cost: its mistakes and hints.
+TEST_F(GameSceneTest, TheWinCardMarksARecordAndCountsMistakesAndHints) {
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    auto label = [&](const std::string& name) {
+        return Object(name).GetComponent<engine::Label>()->text();
+    };
+    // Solves the board: one wrong digit first and one hint on the way, `slow` past the record.
+    auto solve = [&](bool withSlips, bool slow) {
+        bool slipped = false, hinted = false;
+        for (int i = 0; i < 81; ++i) {
+            const game::Cell& cell = board.board().cell(i);
+            if (cell.num == cell.andNum) continue;
+            board.OnBlockClick(*board.blocks()[i]);
+            if (withSlips && !slipped) {
+                board.SetNumber(cell.andNum % 9 + 1);
+                slipped = true;
+            }
+            if (withSlips && !hinted) {
+                board.GetHint();
+                hinted = true;
+                continue;
+            }
+            if (slow) GameManager::SetGameTime(GameManager::HighScoreTime() + 60.0f);
+            board.SetNumber(cell.andNum);
+        }
+        engine_.StepSeconds(2.5);
+        ASSERT_EQ(game::MainMenu::intance->currentScreen, game::ScreenType::WINSCREEN);
+    };
+
+    solve(/*withSlips=*/true, /*slow=*/false);  // the first win of a difficulty is a record
+    EXPECT_TRUE(Object("NewBestMark").activeInHierarchy());
+    EXPECT_EQ(label("LabelWinMistakes"), "1/3");
+    EXPECT_EQ(label("LabelWinHints"), "1");
+    EXPECT_EQ(engine::Prefs::GetInt(GameManager::KEY_HINTS_USED, -1), 1);
+
+    game::MainMenu::intance->RestartGame();
+    engine_.StepSeconds(1.0);
+    EXPECT_EQ(GameManager::HintsUsed(), 0) << "a restarted game has spent nothing";
+    solve(/*withSlips=*/false, /*slow=*/true);
+    EXPECT_FALSE(Object("NewBestMark").activeInHierarchy());
+    EXPECT_EQ(label("LabelWinMistakes"), "0/3");
+    EXPECT_EQ(label("LabelWinHints"), "0");
+}
+
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
     const game::Theme& theme = game::ThemeManager::Current();
     EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
