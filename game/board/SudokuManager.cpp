@@ -22,6 +22,7 @@
 #include "services/engagement/RateUsPopupController.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "shell/RewardedVideoButton.h"
+#include "shell/Toast.h"
 
 namespace game {
 namespace {
@@ -328,7 +329,11 @@ void SudokuManager::GetHint() {
         return;
     }
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.IsEditable(*selected)) return;
+    if (!selected) {
+        shell::Toast::ShowMessage(kSelectCellToast, kSelectCellSeconds);
+        return;
+    }
+    if (!board_.IsEditable(*selected)) return;
     const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
     GameManager::SetHints(GameManager::Hints() - 1);

@@ -70,6 +70,10 @@ class SudokuManager : public engine::Behaviour {
     engine::Ref<engine::GridLayoutGroup> gridLayout1;
     std::array<engine::Ref<engine::GridLayoutGroup>, 9> gridLayout2;
 
+    // Shown when a hint is asked for with no cell to put it in.
+    static constexpr const char* kSelectCellToast = "Select a cell first";
+    static constexpr float kSelectCellSeconds = 1.5f;
+
     // --- state -----------------------------------------------------------------------------
     bool PencilOn = false;
     bool firstMistakeDone = false;

@@ -428,6 +428,25 @@ TEST_F(GameSceneTest, TheWinCardMarksARecordAndCountsMistakesAndHints) {
     EXPECT_EQ(label("LabelWinHints"), "0");
 }
 
+TEST_F(GameSceneTest, AHintWithNoCellSelectedAsksForOne) {
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    ASSERT_FALSE(board.board().Selected().has_value());
+    const int hints = GameManager::Hints();
+    Press("ButtonHint");
+    engine_.StepFrames(2);
+    EXPECT_EQ(Object("LabelToast").GetComponent<engine::Label>()->text(), "Select a cell first");
+    EXPECT_TRUE(Object("LabelToast").activeInHierarchy());
+    EXPECT_EQ(GameManager::Hints(), hints);
+
+    engine_.StepSeconds(3.0);  // the toast is gone
+    int open = 0;
+    while (board.board().cell(open).num != 0) ++open;
+    board.OnBlockClick(*board.blocks()[open]);
+    Press("ButtonHint");
+    EXPECT_EQ(GameManager::Hints(), hints - 1);
+    EXPECT_FALSE(shell::Toast::instance()->isShowing()) << "a hint that lands says nothing";
+}
+
 TEST_F(GameSceneTest, TheToastWearsTheTheme) {
     const game::Theme& theme = game::ThemeManager::Current();
     EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
