@@ -36,14 +36,10 @@ Color ColourOf(const Theme& t, ThemeRole role) {
             return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
         case ThemeRole::Scrim:
             return {0.0f, 0.0f, 0.0f, 0.45f};
-        case ThemeRole::LightScrim:
-            return {0.0f, 0.0f, 0.0f, 0.25f};
         case ThemeRole::CellSelected:
             return t.boxSelectedColor;
         case ThemeRole::CellPeer:
             return t.boxHighlight;
-        case ThemeRole::CellIdentical:
-            return t.boxIdentical;
         case ThemeRole::Wrong:
             return t.wroungNumColor;
         case ThemeRole::DotOff:

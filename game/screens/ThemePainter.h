@@ -29,11 +29,9 @@ enum class ThemeRole {
     Lines,       // the board's frame and box lines
     BoxLines,    // the thin lines between cells; outlines and switch tracks
     Scrim,       // the dark veil behind a modal card
-    LightScrim,  // a lighter veil that leaves the board readable
     Cell,        // the board's own colours, for drawings of the board
     CellSelected,
     CellPeer,
-    CellIdentical,
     Clue,
     Entry,
     Wrong,

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "game/board/Theme.h"
+#include "game/screens/ThemePainter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -303,6 +304,38 @@ TEST_F(ThemeTest, StoredIndexOutsideTheThemesFallsBackToTheFirst) {
         EXPECT_EQ(manager.CurrentTheme(), manager.themes[0]);
         engine_.world().Clear();
     }
+}
+
+// What comes and goes (a dialog's graphics, a screen that follows the theme) is painted while
+// it exists and dropped once it is gone; a switch paints the rest in the new theme.
+TEST_F(ThemeTest, ThePainterRepaintsWhatLivesAndDropsWhatIsGone) {
+    ThemeManager& manager = BuildScene();
+    auto& painter = engine_.world().Create("Painter").AddComponent<game::ThemePainter>();
+    engine_.StepFrames(1);
+    ASSERT_EQ(game::ThemePainter::Current(), &painter);
+    auto& card = engine_.world().Create("Card").AddComponent<engine::Image>();
+    auto& gone = engine_.world().Create("Gone").AddComponent<engine::Image>();
+    painter.Add(card, game::ThemeRole::Card);
+    painter.Add(gone, game::ThemeRole::Accent);
+    EXPECT_EQ(card.color(), manager.themes[0].boxNormalColor) << "painted when added";
+    std::vector<Color> followed;
+    engine::GameObject& follower = engine_.world().Create("Follower");
+    painter.Follow(follower, [&](const Theme& t) { followed.push_back(t.darkColor); });
+    ASSERT_EQ(followed.size(), 1u) << "a follower is painted when it starts following";
+    engine_.world().Destroy(gone.gameObject());
+    engine_.StepFrames(1);
+
+    toggles_[1]->SetIsOn(true);
+    EXPECT_EQ(card.color(), manager.themes[1].boxNormalColor);
+    EXPECT_EQ(followed,
+              (std::vector<Color>{manager.themes[0].darkColor, manager.themes[1].darkColor}));
+    EXPECT_EQ(painter.size(), 2u);
+    engine_.world().Destroy(follower);
+    engine_.StepFrames(1);
+    toggles_[2]->SetIsOn(true);
+    EXPECT_EQ(followed.size(), 2u) << "a follower that is gone is not called";
+    EXPECT_EQ(card.color(), manager.themes[2].boxNormalColor);
+    EXPECT_EQ(painter.size(), 1u);
 }
 
 TEST_F(ThemeTest, WithoutAManagerTheStoredChoiceApplies) {
