@@ -6,6 +6,7 @@
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
@@ -404,14 +405,20 @@ struct Builder {
     // below the covered board are dimmed: they take nothing until the game goes on.
     void FollowPause(GameObject& column) {
         GameObject* pauseButton = column.FindChild("Header/ButtonPause");
-        engine::Graphic* pauseIcon = pauseButton->FindChild("Icon")->GetComponent<engine::Image>();
+        GameObject* pauseGlyph = pauseButton ? pauseButton->FindChild("Icon") : nullptr;
+        GameObject* tools = column.FindChild("ButtonRow");
+        GameObject* pad = column.FindChild("NumberPad");
+        if (pauseGlyph == nullptr || tools == nullptr || pad == nullptr) {
+            engine::LogError(
+                "GameScene: the header, tools or pad are missing; pause shows no play");
+            return;
+        }
+        engine::Graphic* pauseIcon = pauseGlyph->GetComponent<engine::Image>();
         engine::Label& play = PlaySign(*pauseButton, 62, Role::Ink);
         play.SetEnabled(false);
         std::vector<engine::Ref<engine::CanvasGroup>> dimmed;
-        for (const char* name : {"ButtonRow", "NumberPad"}) {
-            GameObject* object = column.FindChild(name);
+        for (GameObject* object : {tools, pad})
             dimmed.push_back(engine::MakeRef(&object->AddComponent<engine::CanvasGroup>()));
-        }
         flow->onPhaseChanged.Add([icon = engine::MakeRef(pauseIcon), play = engine::MakeRef(&play),
                                   dimmed](game::GamePhase, game::GamePhase to) {
             const bool paused = to == game::GamePhase::Paused;
