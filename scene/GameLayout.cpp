@@ -34,8 +34,6 @@ void GameLayout::LateUpdate() {
     if (area == nullptr) return;
     const engine::Rect r = area->rect();
     if (r.width != arrangedFor_.x || r.height != arrangedFor_.y) Arrange();
-    // The safe area may settle after the arrangement; the cover follows the board wherever.
-    CoverBoard();
 }
 
 void GameLayout::Arrange() {
@@ -57,7 +55,6 @@ void GameLayout::Arrange() {
     } else {
         Portrait();
     }
-    CoverBoard();
 }
 
 // The column of the reference screen, centred in the safe area of taller and wider screens.
@@ -104,23 +101,6 @@ void GameLayout::Landscape(Vec2 area) {
     Put(bar, right, top, {0, 190 * k}, {kBoardWidth, 80}, k);
     Put(buttonRow, right, top, {0, 50 * k}, {kBoardWidth, 190}, k);
     Put(pad, right, top, {0, -180 * k}, {kBoardWidth, 220}, k);
-}
-
-// The pause dialog is on another canvas of the same size: it takes the board's canvas rect.
-void GameLayout::CoverBoard() {
-    const engine::RectTransform* source = board.get();
-    engine::RectTransform* cover = pauseDialog.get();
-    if (source == nullptr || cover == nullptr) return;
-    const engine::Rect r = source->worldRect();
-    if (r.x == covered_.x && r.y == covered_.y && r.width == covered_.width &&
-        r.height == covered_.height) {
-        return;
-    }
-    covered_ = r;
-    cover->SetAnchors({0, 0}, {0, 0});
-    cover->SetPivot({0, 0});
-    cover->SetSizeDelta({r.width, r.height});
-    cover->SetAnchoredPosition({r.x, r.y});
 }
 
 }  // namespace scene

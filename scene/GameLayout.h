@@ -8,9 +8,8 @@
 namespace scene {
 
 // Places the game's blocks for the shape of the screen: a reference-tall column on portrait
-// and near-square screens, the board beside the header, tools and pad on landscape ones. The
-// pause dialog (on the overlay canvas) always lies exactly over the board. Arranges again
-// whenever the canvas changes size, so a resized window re-lays out at once.
+// and near-square screens, the board beside the header, tools and pad on landscape ones.
+// Arranges again whenever the canvas changes size, so a resized window re-lays out at once.
 class GameLayout : public engine::Behaviour {
   public:
     // From this width over height of the canvas on, the board and the controls sit side by side.
@@ -21,7 +20,6 @@ class GameLayout : public engine::Behaviour {
 
     engine::Ref<engine::RectTransform> canvas;  // the game canvas
     engine::Ref<engine::RectTransform> column, header, bar, boardFrame, board, buttonRow, pad;
-    engine::Ref<engine::RectTransform> pauseDialog;  // on the overlay canvas
 
     bool landscape() const { return landscape_; }
     void Arrange();
@@ -33,10 +31,8 @@ class GameLayout : public engine::Behaviour {
   private:
     void Portrait();
     void Landscape(engine::Vec2 area);
-    void CoverBoard();
 
     engine::Vec2 arrangedFor_{-1.0f, -1.0f};
-    engine::Rect covered_{};
     bool landscape_ = false;
 };
 

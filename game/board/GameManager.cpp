@@ -78,6 +78,12 @@ bool GameManager::AutoRemoveNotes() {
 void GameManager::SetAutoRemoveNotes(bool on) {
     SetBool(KEY_AUTO_REMOVE_NOTES, on);
 }
+bool GameManager::ShowDigitsLeft() {
+    return GetBool(KEY_SHOW_DIGITS_LEFT, true);
+}
+void GameManager::SetShowDigitsLeft(bool on) {
+    SetBool(KEY_SHOW_DIGITS_LEFT, on);
+}
 bool GameManager::IsSound() {
     return GetBool(KEY_IS_SOUND, true);
 }
@@ -137,6 +143,12 @@ int GameManager::Mistakes() {
 }
 void GameManager::SetMistakes(int mistakes) {
     Prefs::SetInt(KEY_MISTAKES, mistakes);
+}
+int GameManager::HintsUsed() {
+    return Prefs::GetInt(KEY_HINTS_USED, 0);
+}
+void GameManager::SetHintsUsed(int hints) {
+    Prefs::SetInt(KEY_HINTS_USED, hints);
 }
 
 std::string GameManager::LastLoadedKey(GameModeType mode) {

@@ -22,6 +22,7 @@
 #include "services/engagement/RateUsPopupController.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "shell/RewardedVideoButton.h"
+#include "shell/Toast.h"
 
 namespace game {
 namespace {
@@ -179,6 +180,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     engine::Log("LoadGame");
     GameManager::SetGameTime(0.0f);
     GameManager::SetMistakes(0);
+    GameManager::SetHintsUsed(0);
     _ResetMovesCache();
     onHeaderChanged.Raise();
     engine::Log(GameManager::GameModeName(GameManager::GameMode()) + " Level  " +
@@ -342,10 +344,15 @@ void SudokuManager::GetHint() {
         return;
     }
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.IsEditable(*selected)) return;
+    if (!selected) {
+        shell::Toast::ShowMessage(kSelectCellToast, kSelectCellSeconds);
+        return;
+    }
+    if (!board_.IsEditable(*selected)) return;
     const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
     GameManager::SetHints(GameManager::Hints() - 1);
+    GameManager::SetHintsUsed(GameManager::HintsUsed() + 1);
     UpdateUI();
     (void)board_.RevealSolution(*selected, GameManager::AutoRemoveNotes());  // checked above
     CheckForAnimations();
@@ -526,7 +533,7 @@ void SudokuManager::RunForGame(engine::Routine routine) {
     if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->RunForGame(std::move(routine));
 }
 
-engine::Routine SudokuManager::ShowGameOverPopup() {
+engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
     const int centre = CurrentSelectedIndex();
     const int cRow = RowOf(centre), cCol = ColumnOf(centre);
     board_.DeSelectAll();
@@ -563,6 +570,10 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
         l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
     if (engine::Label* l = modeLbl.get())
         l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::GameObject* mark = newBestMark.get()) mark->SetActive(newBestTime);
+    if (engine::Label* l = mistakesLbl.get())
+        l->SetText(std::to_string(GameManager::Mistakes()) + "/3");
+    if (engine::Label* l = hintsUsedLbl.get()) l->SetText(std::to_string(GameManager::HintsUsed()));
     services::RateUsPopupController::ShowReviewCheck(true, 0.0f);
     ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
@@ -571,6 +582,7 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
 
 void SudokuManager::UpdateAllBlockUI() {
     for (Block* block : blocks_) block->UpdateUI();
+    onCellsRedrawn.Raise();
     AfterCompletion();
 }
 
@@ -597,24 +609,27 @@ void SudokuManager::AfterCompletion() {
         }
         GlobalStats::SetIsGameCompleted(true);
     }
-    RecordBestTime();
-    gameFlow->RunForGame(ShowGameOverPopup());
+    const bool newBestTime = RecordBestTime();
+    gameFlow->RunForGame(ShowGameOverPopup(newBestTime));
 }
 
 // At the win itself, for the difficulty won: the sequence that shows it may be cut short by a
 // new game, which must not take the record with it.
-void SudokuManager::RecordBestTime() {
-    if (!IsNewBestTime(GameManager::GameTime(), GameManager::HighScoreTime())) return;
+bool SudokuManager::RecordBestTime() {
+    if (!IsNewBestTime(GameManager::GameTime(), GameManager::HighScoreTime())) return false;
     GameManager::SetHighScoreTime(GameManager::GameTime());
     if (IsReportingAmount()) {
         engine::Log(kBestTimeAmount.line);
         services::NetworkStatsSender::SubmitAmount(kBestTimeAmount.amount, true);
     }
+    return true;
 }
 
 void SudokuManager::UpdateUI() {
     if (engine::Image* pencil = pencilImage.get())
         pencil->SetColor(PencilOn ? activeColor : deactiveColor);
+    if (engine::GameObject* badge = pencilOnBadge.get(); badge && badge->activeSelf() != PencilOn)
+        badge->SetActive(PencilOn);
     const int hints = GameManager::Hints();
     if (engine::GameObject* stock = hintCountObj.get()) stock->SetActive(hints != 0);
     if (engine::GameObject* video = hintAdIconObj.get()) video->SetActive(hints == 0);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "game/board/Board.h"
 #include "game/board/BoardText.h"
@@ -131,6 +132,29 @@ TEST(Board, MovesSayWhetherTheyChangedAnything) {
     EXPECT_TRUE(board.RevealSolution(open, true));
     EXPECT_FALSE(board.cell(9).hintNum[Solution(open) - 1]);
     EXPECT_EQ(board.stateList().back().blockStates.size(), 2u) << "the peer is in the step";
+}
+
+// A digit is done once its nine places hold it; a wrong copy elsewhere places nothing.
+TEST(Board, DigitsLeftCountsThePlacesStillWithoutTheirDigit) {
+    std::vector<int> ones;
+    for (int i = 0; i < game::kCellCount; ++i)
+        if (Solution(i) == 1) ones.push_back(i);
+    ASSERT_EQ(ones.size(), 9u);
+    Board board;
+    board.Apply(Puzzle({ones[0], ones[1], ones[2], ones[3], ones[4], ones[5], ones[6]}));
+    EXPECT_EQ(board.DigitsLeft(1), 2);
+    EXPECT_EQ(board.DigitsLeft(2), 9);
+    const int notAOne = ones[7] + 1;
+    ASSERT_NE(Solution(notAOne), 1);
+    ASSERT_TRUE(board.EnterDigit(notAOne, 1, false));  // wrong
+    EXPECT_EQ(board.DigitsLeft(1), 2);
+    EXPECT_EQ(board.DigitsLeft(Solution(notAOne)), 9);
+    ASSERT_TRUE(board.EnterDigit(ones[7], 1, false));
+    ASSERT_TRUE(board.EnterDigit(ones[8], 1, false));
+    EXPECT_EQ(board.DigitsLeft(1), 0);
+    ASSERT_TRUE(board.Erase(ones[8]));
+    EXPECT_EQ(board.DigitsLeft(1), 1);
+    for (int outside : {0, 10, -1}) EXPECT_EQ(board.DigitsLeft(outside), 0) << outside;
 }
 
 TEST(Board, RecordsRoundTripAndSelectionIsNotStored) {

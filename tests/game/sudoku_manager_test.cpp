@@ -15,6 +15,7 @@
 #include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/LevelFiles.h"
+#include "game/board/Palette.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
@@ -144,6 +145,52 @@ TEST_F(Sudoku, DigitsNotesAndUndoWithNoteRemoval) {
     board->SetNumber(5);
     board->EraserClick();
     EXPECT_EQ(Cell(30).num, Solution(30));
+}
+
+// Which background each cell gets around a selection, under both highlight switches.
+TEST_F(Sudoku, CellBackgroundsTellSelectionPeersIdenticalDigitsAndWrongEntriesApart) {
+    using Colour = engine::Color game::Theme::*;
+    const game::Theme& theme = game::CurrentPalette();
+    NewEasyGame();  // cells 0, 1, 2, 10 and 20 open; 5 is the solution of 10 and clue 4
+    Select(1);
+    board->SetNumber(5);  // wrong: cell 1 holds 2
+    Select(4);            // the clue 5 in row 0
+    struct Case {
+        bool duplicate, identical;
+        std::vector<std::pair<int, Colour>> cells;
+    };
+    const Case cases[] = {
+        {true,
+         true,
+         {{4, &game::Theme::boxSelectedColor},  // the selection
+          {1, &game::Theme::boxWithWorngNum},   // a wrong 5 in its row
+          {25, &game::Theme::boxIdentical},     // a clue 5 far away
+          {3, &game::Theme::boxHighlight},      // row peer
+          {13, &game::Theme::boxHighlight},     // box peer
+          {40, &game::Theme::boxHighlight},     // column peer
+          {80, &game::Theme::boxNormalColor}}},
+        {true,
+         false,
+         {{1, &game::Theme::boxWithWorngNum},
+          {25, &game::Theme::boxNormalColor},
+          {3, &game::Theme::boxHighlight}}},
+        {false,
+         true,
+         {{1, &game::Theme::boxIdentical},  // not shown as wrong: just another 5
+          {25, &game::Theme::boxIdentical},
+          {4, &game::Theme::boxSelectedColor}}},
+        {false, false, {{1, &game::Theme::boxHighlight}, {25, &game::Theme::boxNormalColor}}},
+    };
+    for (const Case& c : cases) {
+        GameManager::SetHighlightDuplicate(c.duplicate);
+        GameManager::SetHighlightIdenticalNumbers(c.identical);
+        board->UpdateAllBlockUI();
+        for (const auto& [cell, colour] : c.cells) {
+            EXPECT_EQ(board->blocks()[cell]->bg->color(), theme.*colour)
+                << "cell " << cell << " with duplicates " << c.duplicate << ", identical "
+                << c.identical;
+        }
+    }
 }
 
 TEST_F(Sudoku, TheThirdMistakeLosesAndUndoKeepsTheCount) {

@@ -1,5 +1,5 @@
 // The game's layout on every window shape from landscape 16:9 to portrait 9:21 with a cut-out:
-// nothing off the safe area, the blocks never overlap, the pause dialog lies on the board, and
+// nothing off the safe area, the blocks never overlap, the pause card lies on the board, and
 // a resize re-lays out at once.
 #include <gtest/gtest.h>
 
@@ -119,11 +119,13 @@ class Layout : public ::testing::Test {
                                     "ButtonUndo", "ButtonHint", "1", "9"}) {
             EXPECT_TRUE(Inside(ScreenRect(control), safe)) << control;
         }
-        const engine::Rect board = ScreenRect("Board"), pause = ScreenRect("PauseDialog");
-        EXPECT_NEAR(pause.x, board.x, 1.0f);
-        EXPECT_NEAR(pause.y, board.y, 1.0f);
-        EXPECT_NEAR(pause.width, board.width, 1.0f);
-        EXPECT_NEAR(pause.height, board.height, 1.0f);
+        // The pause card covers the board and its frame exactly.
+        const engine::Rect board = ScreenRect("Board"), frame = ScreenRect("BoardFrame"),
+                           pause = ScreenRect("PauseDialog");
+        EXPECT_NEAR(pause.x, frame.x, 1.0f);
+        EXPECT_NEAR(pause.y, frame.y, 1.0f);
+        EXPECT_NEAR(pause.width, frame.width, 1.0f);
+        EXPECT_NEAR(pause.height, frame.height, 1.0f);
         EXPECT_NEAR(board.width, board.height, 1.0f) << "the board is square";
         const auto* layout = engine->world().Find("GameCanvas")->GetComponent<scene::GameLayout>();
         EXPECT_EQ(layout->landscape(), shape.landscape);
