@@ -8,7 +8,7 @@
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
-#include "game/screens/Theme.h"
+#include "game/board/Theme.h"
 #include "game/screens/ThemeManager.h"
 #include "shell/Dialog.h"
 #include "shell/DialogController.h"
