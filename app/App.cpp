@@ -19,6 +19,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StartupTrace.h"
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
 #include "scene/DemoScene.h"
@@ -89,9 +90,10 @@ int RunHeadlessScript(engine::Engine& engine, Display& display, const fs::path& 
 // No window, a simulated clock, and the script (or one frame without one).
 int RunHeadless(const Options& options) {
     using engine::Settings;
-    auto display = Display::CreateHeadless(Settings::GetInt("display.headless_width", 1080),
-                                           Settings::GetInt("display.headless_height", 1920),
-                                           static_cast<float>(Settings::GetDouble("display.headless_dpi", 420)));
+    auto display = Display::CreateHeadless(
+        Settings::GetInt("display.headless_width", 1080),
+        Settings::GetInt("display.headless_height", 1920),
+        static_cast<float>(Settings::GetDouble("display.headless_dpi", 420)));
     if (!display) {
         Fail("cannot start the headless display: " + display.error());
         return kExitFailure;
@@ -108,20 +110,24 @@ int RunHeadless(const Options& options) {
 // The window on the real clock until it is closed or the game quits.
 int RunWindow() {
     using engine::Settings;
+    engine::startup::Mark("opening the window");
     auto display = Display::OpenWindow(Settings::GetInt("display.window_width", 540),
                                        Settings::GetInt("display.window_height", 960));
     if (!display) {
         Fail(display.error());
         return kExitFailure;
     }
+    engine::startup::Mark("window mapped");
     Display& shown = **display;
     shell::ApplySimulatedScreen();
     engine::Engine engine(std::make_unique<engine::RealClock>());
     shown.Attach(engine);
     engine.world().LoadSceneNow(StartScene());
-    engine::SdlFrameDriver driver(*shown.window(),
-                                  [&shown](int width, int height) { shown.Resized(width, height); });
+    engine::startup::Mark("scene built");
+    engine::SdlFrameDriver driver(
+        *shown.window(), [&shown](int width, int height) { shown.Resized(width, height); });
     engine.Run(driver, Settings::GetInt("frame.target_fps", 60));
+    engine::startup::Mark("run loop ended");
     return kExitOk;
 }
 

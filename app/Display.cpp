@@ -1,5 +1,6 @@
 #include "app/Display.h"
 
+#include "engine/platform/StartupTrace.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
@@ -8,8 +9,7 @@
 
 namespace app {
 
-engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height,
-                                                                 float dpi) {
+engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height, float dpi) {
     auto renderer = engine::Renderer::CreateHeadless(width, height);
     if (!renderer) return engine::Error{renderer.error()};
     std::unique_ptr<Display> display(new Display());
@@ -65,7 +65,12 @@ void Display::Attach(engine::Engine& engine) {
 void Display::Render(const engine::World& world) {
     engine::BuildDrawList(world, list_, background);
     renderer().Draw(list_);
-    if (window_ != nullptr) window_->Present();
+    if (window_ == nullptr) return;
+    window_->Present();
+    if (!presented_) {
+        presented_ = true;
+        engine::startup::Mark("first frame presented");
+    }
 }
 
 }  // namespace app

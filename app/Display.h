@@ -18,7 +18,7 @@ namespace app {
 // the screen facts canvases lay out for, and what a frame draws. The engine calls it through
 // its input and render hooks.
 class Display {
-public:
+  public:
     static engine::Result<std::unique_ptr<Display>> CreateHeadless(int width, int height,
                                                                    float dpi);
     static engine::Result<std::unique_ptr<Display>> OpenWindow(int width, int height);
@@ -35,13 +35,14 @@ public:
 
     engine::Color background{0.96f, 0.95f, 0.92f, 1.0f};
 
-private:
+  private:
     Display() = default;
     void UseScreen(int width, int height, float dpi);
 
     std::unique_ptr<engine::Window> window_;      // owns its renderer
     std::unique_ptr<engine::Renderer> renderer_;  // headless only
     engine::DrawList list_;
+    bool presented_ = false;
 };
 
 }  // namespace app
