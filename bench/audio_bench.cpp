@@ -7,9 +7,13 @@ namespace {
 
 using engine::Synth;
 
+// Wall time until the samples exist (the music loop makes them on a worker thread).
 template <engine::AudioClipPtr (*Make)()>
 void BM_Synth(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Make());
+    for (auto _ : state) {
+        const engine::AudioClipPtr clip = Make();
+        benchmark::DoNotOptimize(clip->samples().data());
+    }
 }
 
 }  // namespace

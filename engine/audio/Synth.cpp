@@ -207,6 +207,53 @@ double Midi(int note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
+constexpr double kBar = 2.0;  // seconds of each bar of the music loop
+constexpr int kBars = 4;
+
+// The music loop's samples: pads and a bell arpeggio over four chords, wrapped so that the
+// loop has no seam.
+std::vector<float> CalmMusicSamples() {
+    std::vector<float> buf(Frames(kBar * kBars));
+    // I - vi - IV - V in C: a bass note and three chord tones per bar.
+    const int chords[kBars][4] = {
+        {48, 64, 67, 71},  // C3 | E4 G4 B4
+        {45, 64, 69, 72},  // A2 | E4 A4 C5
+        {41, 65, 69, 72},  // F2 | F4 A4 C5
+        {43, 62, 67, 71},  // G2 | D4 G4 B4
+    };
+    for (int bar = 0; bar < kBars; ++bar) {
+        const double start = bar * kBar;
+        // Pads: slow swell, held past the bar line so chords cross-fade.
+        for (int v = 0; v < 4; ++v) {
+            Note n;
+            n.start = start;
+            n.length = kBar + 0.7;
+            n.freq = Midi(chords[bar][v]);
+            n.amp = v == 0 ? 0.5 : 0.28;
+            n.attack = 0.6;
+            n.release = 1.0;
+            // A slightly detuned second voice gives a gentle chorus.
+            n.partials = {{1.0, 1.0}, {1.003, 0.5}, {2.0, 0.12}};
+            AddNote(buf, n, true);
+        }
+        // A quiet bell arpeggio over the chord.
+        for (int step = 0; step < 4; ++step) {
+            Note n;
+            n.start = start + step * (kBar / 4.0);
+            n.length = 1.2;
+            n.freq = Midi(chords[bar][1 + step % 3] + 12);
+            n.amp = 0.12;
+            n.attack = 0.01;
+            n.release = 0.3;
+            n.decay = 0.35;
+            n.partials = {{1.0, 1.0}, {2.0, 0.2}};
+            AddNote(buf, n, true);
+        }
+    }
+    Normalise(buf, 0.45f);
+    return buf;
+}
+
 }  // namespace
 
 AudioClipPtr Synth::Click() {
@@ -292,47 +339,11 @@ AudioClipPtr Synth::WinJingle() {
 }
 
 AudioClipPtr Synth::CalmMusicLoop() {
-    constexpr double kBar = 2.0;
-    constexpr int kBars = 4;
-    std::vector<float> buf(Frames(kBar * kBars));
-    // I - vi - IV - V in C: a bass note and three chord tones per bar.
-    const int chords[kBars][4] = {
-        {48, 64, 67, 71},  // C3 | E4 G4 B4
-        {45, 64, 69, 72},  // A2 | E4 A4 C5
-        {41, 65, 69, 72},  // F2 | F4 A4 C5
-        {43, 62, 67, 71},  // G2 | D4 G4 B4
-    };
-    for (int bar = 0; bar < kBars; ++bar) {
-        const double start = bar * kBar;
-        // Pads: slow swell, held past the bar line so chords cross-fade.
-        for (int v = 0; v < 4; ++v) {
-            Note n;
-            n.start = start;
-            n.length = kBar + 0.7;
-            n.freq = Midi(chords[bar][v]);
-            n.amp = v == 0 ? 0.5 : 0.28;
-            n.attack = 0.6;
-            n.release = 1.0;
-            // A slightly detuned second voice gives a gentle chorus.
-            n.partials = {{1.0, 1.0}, {1.003, 0.5}, {2.0, 0.12}};
-            AddNote(buf, n, true);
-        }
-        // A quiet bell arpeggio over the chord.
-        for (int step = 0; step < 4; ++step) {
-            Note n;
-            n.start = start + step * (kBar / 4.0);
-            n.length = 1.2;
-            n.freq = Midi(chords[bar][1 + step % 3] + 12);
-            n.amp = 0.12;
-            n.attack = 0.01;
-            n.release = 0.3;
-            n.decay = 0.35;
-            n.partials = {{1.0, 1.0}, {2.0, 0.2}};
-            AddNote(buf, n, true);
-        }
-    }
-    Normalise(buf, 0.45f);
-    return Make("calm_music_loop", std::move(buf));
+    // Millions of samples: made on a worker thread, so the first frame never waits for
+    // them. The music starts after a fade of half a second, long after they are ready.
+    return AudioClip::CreateDeferred("calm_music_loop", kSampleRate, 1, Frames(kBar * kBars),
+                                     CalmMusicSamples)
+        .value();
 }
 
 }  // namespace engine
