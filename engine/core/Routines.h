@@ -67,6 +67,11 @@ class Routines {
     using TimedHeap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     Entry* Find(std::uint64_t id, std::uint64_t seq);
+    // Whether a queued item is still the routine's current wait (not stopped or moved on).
+    bool IsCurrent(std::uint64_t id, std::uint64_t seq) const;
+    bool AnyCurrent(const std::vector<Queued>& queue) const;
+    // Pops the waits of stopped routines off the top, so their deadlines wake nobody.
+    void DropStaleTop(TimedHeap& heap) const;
     void Resume(Entry& entry);
     void File(Entry& entry);
     void Erase(std::uint64_t id);
@@ -78,8 +83,9 @@ class Routines {
     std::vector<Queued> nextFrame_;
     std::vector<Queued> until_;
     std::vector<Queued> endOfFrame_;
-    TimedHeap gameTimed_;
-    TimedHeap realTimed_;
+    // Mutable for DropStaleTop: dropping a dead entry changes no routine's state.
+    mutable TimedHeap gameTimed_;
+    mutable TimedHeap realTimed_;
     std::uint64_t nextId_ = 1;
     std::uint64_t order_ = 0;
 };

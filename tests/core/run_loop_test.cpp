@@ -68,3 +68,26 @@ TEST(RunLoop, NothingScheduledSleepsAtMostASecondAndQuitEndsTheLoop) {
     EXPECT_TRUE(forever.sleeps.empty()) << "quit after the first frame, without sleeping";
     engine::Application::ResetQuit();
 }
+
+TEST(RunLoop, AStoppedRoutineWakesNobody) {
+    // A routine stopped while it waits leaves its wait queued until its time; the loop must
+    // sleep past it, to the next live deadline.
+    Engine engine;
+    Host& host = engine.world().Create("host").AddComponent<Host>();
+    engine.StepFrames(1);  // the host has started
+    const engine::RoutineHandle soon = host.StartRoutine([]() -> engine::Routine {
+        co_await engine::WaitSeconds{0.1};
+    }());
+    const engine::RoutineHandle nextFrame = host.StartRoutine([]() -> engine::Routine {
+        for (;;) co_await engine::NextFrame{};
+    }());
+    host.StartRoutine([]() -> engine::Routine { co_await engine::WaitRealSeconds{0.5}; }());
+    host.StopRoutine(soon);
+    host.StopRoutine(nextFrame);
+    EXPECT_NEAR(engine.SecondsUntilNextFrame(), 0.5, 1e-9);
+
+    RecordingDriver driver(*engine.simulatedClock(), 1);
+    engine.Run(driver, 60);
+    ASSERT_EQ(driver.sleeps.size(), 1u);
+    EXPECT_NEAR(driver.sleeps[0], 0.5, 1e-9);
+}
