@@ -10,6 +10,7 @@
 #include "app/Display.h"
 #include "app/HeadlessScript.h"
 #include "app/UiScriptScreen.h"
+#include "app/VideoStartEnvironment.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
@@ -111,8 +112,11 @@ int RunHeadless(const Options& options) {
 int RunWindow() {
     using engine::Settings;
     engine::startup::Mark("opening the window");
-    auto display = Display::OpenWindow(Settings::GetInt("display.window_width", 540),
-                                       Settings::GetInt("display.window_height", 960));
+    auto display = [] {
+        const VideoStartEnvironment quiet;
+        return Display::OpenWindow(Settings::GetInt("display.window_width", 540),
+                                   Settings::GetInt("display.window_height", 960));
+    }();
     if (!display) {
         Fail(display.error());
         return kExitFailure;
