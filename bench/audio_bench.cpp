@@ -1,28 +1,40 @@
 // The game's sounds: synthesis of each clip, and one-shots played by a source.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
 
 namespace {
 
 using engine::Synth;
 
-// Wall time until the samples exist (the music loop makes them on a worker thread).
-template <engine::AudioClipPtr (*Make)()>
-void BM_Synth(benchmark::State& state) {
+// One synthesis of a sound's samples (the game makes each once, the largest on a worker).
+void BM_Synth(benchmark::State& state, Synth::Sound sound) {
+    for (auto _ : state) benchmark::DoNotOptimize(Synth::Samples(sound));
+}
+
+// One audio callback of 1024 frames with N voices: the music loop and N - 1 effects.
+void BM_MixCallback(benchmark::State& state) {
+    engine::Mixer mixer(engine::AudioClip::kDefaultSampleRate);
+    const auto loop = Synth::CalmMusicLoop();
+    mixer.Play(loop, 1.0f, true);
+    for (int i = 1; i < state.range(0); ++i) mixer.Play(Synth::ErrorBuzz(), 0.5f, true);
+    std::vector<float> out(2 * 1024);
     for (auto _ : state) {
-        const engine::AudioClipPtr clip = Make();
-        benchmark::DoNotOptimize(clip->samples().data());
+        mixer.Mix(out.data(), 1024);
+        benchmark::DoNotOptimize(out.data());
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Synth<Synth::CalmMusicLoop>)
-    ->Name("BM_SynthCalmMusicLoop")
+BENCHMARK(BM_MixCallback)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, CalmMusicLoop, Synth::Sound::CalmMusicLoop)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Synth<Synth::WinJingle>)->Name("BM_SynthWinJingle")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Synth<Synth::ErrorBuzz>)->Name("BM_SynthErrorBuzz")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Synth<Synth::NoteOn>)->Name("BM_SynthNoteOn")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Synth<Synth::NoteOff>)->Name("BM_SynthNoteOff")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Synth<Synth::Click>)->Name("BM_SynthClick")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, WinJingle, Synth::Sound::WinJingle)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, ErrorBuzz, Synth::Sound::ErrorBuzz)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, NoteOn, Synth::Sound::NoteOn)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, NoteOff, Synth::Sound::NoteOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Synth, Click, Synth::Sound::Click)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StartupTrace.h"
 
 namespace engine {
 namespace {
@@ -192,6 +193,7 @@ bool AudioDevice::EnsureHardware() {
     if (mixer_) return true;
     if (output_ != AudioOutput::Auto) return false;
     auto opened = MixerOutput::Open({driver_, bufferFrames_});
+    startup::Mark(opened ? "sound device open" : "no sound device");
     if (!opened) {
         // One line, then silence for the rest of the run: the game goes on without sound.
         LogError("audio: no sound device (" + opened.error() + "); playing silently");

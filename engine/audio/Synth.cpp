@@ -254,9 +254,7 @@ std::vector<float> CalmMusicSamples() {
     return buf;
 }
 
-}  // namespace
-
-AudioClipPtr Synth::Click() {
+std::vector<float> ClickSamples() {
     std::vector<float> buf(Frames(0.05));
     Note n;
     n.length = 0.05;
@@ -267,10 +265,10 @@ AudioClipPtr Synth::Click() {
     n.partials = {{1.0, 1.0}, {2.5, 0.3}};
     AddNote(buf, n, false);
     Normalise(buf, 0.5f);
-    return Make("click", std::move(buf));
+    return buf;
 }
 
-AudioClipPtr Synth::NoteOn() {
+std::vector<float> NoteOnSamples() {
     std::vector<float> buf(Frames(0.18));
     Note n;
     n.length = 0.18;
@@ -281,10 +279,10 @@ AudioClipPtr Synth::NoteOn() {
     n.partials = {{1.0, 1.0}, {2.0, 0.25}, {3.0, 0.08}};
     AddNote(buf, n, false);
     Normalise(buf, 0.7f);
-    return Make("note_on", std::move(buf));
+    return buf;
 }
 
-AudioClipPtr Synth::NoteOff() {
+std::vector<float> NoteOffSamples() {
     std::vector<float> buf(Frames(0.15));
     Note n;
     n.length = 0.15;
@@ -296,10 +294,10 @@ AudioClipPtr Synth::NoteOff() {
     n.partials = {{1.0, 1.0}, {2.0, 0.15}};
     AddNote(buf, n, false);
     Normalise(buf, 0.6f);
-    return Make("note_off", std::move(buf));
+    return buf;
 }
 
-AudioClipPtr Synth::ErrorBuzz() {
+std::vector<float> ErrorBuzzSamples() {
     std::vector<float> buf(Frames(0.3));
     // Two close low tones beat against each other; a few odd harmonics give the buzz
     // without the harshness of a true square wave.
@@ -315,11 +313,13 @@ AudioClipPtr Synth::ErrorBuzz() {
         AddNote(buf, n, false);
     }
     Normalise(buf, 0.6f);
-    return Make("error_buzz", std::move(buf));
+    return buf;
 }
 
-AudioClipPtr Synth::WinJingle() {
-    constexpr double kLength = 1.3;
+constexpr double kWinLength = 1.3;  // seconds
+
+std::vector<float> WinJingleSamples() {
+    constexpr double kLength = kWinLength;
     std::vector<float> buf(Frames(kLength));
     const int notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
     for (int i = 0; i < 4; ++i) {
@@ -335,15 +335,65 @@ AudioClipPtr Synth::WinJingle() {
         AddNote(buf, n, false);
     }
     Normalise(buf, 0.8f);
-    return Make("win_jingle", std::move(buf));
+    return buf;
+}
+
+}  // namespace
+
+std::vector<float> Synth::Samples(Sound sound) {
+    switch (sound) {
+        case Sound::Click:
+            return ClickSamples();
+        case Sound::NoteOn:
+            return NoteOnSamples();
+        case Sound::NoteOff:
+            return NoteOffSamples();
+        case Sound::ErrorBuzz:
+            return ErrorBuzzSamples();
+        case Sound::WinJingle:
+            return WinJingleSamples();
+        case Sound::CalmMusicLoop:
+            return CalmMusicSamples();
+    }
+    return {};
+}
+
+AudioClipPtr Synth::Click() {
+    static const AudioClipPtr clip = Make("click", ClickSamples());
+    return clip;
+}
+
+AudioClipPtr Synth::NoteOn() {
+    static const AudioClipPtr clip = Make("note_on", NoteOnSamples());
+    return clip;
+}
+
+AudioClipPtr Synth::NoteOff() {
+    static const AudioClipPtr clip = Make("note_off", NoteOffSamples());
+    return clip;
+}
+
+AudioClipPtr Synth::ErrorBuzz() {
+    static const AudioClipPtr clip = Make("error_buzz", ErrorBuzzSamples());
+    return clip;
+}
+
+AudioClipPtr Synth::WinJingle() {
+    // Heard only at a win, and the largest effect: made on a worker thread.
+    static const AudioClipPtr clip = AudioClip::CreateDeferred("win_jingle", kSampleRate, 1,
+                                                               Frames(kWinLength), WinJingleSamples)
+                                         .value();
+    return clip;
 }
 
 AudioClipPtr Synth::CalmMusicLoop() {
     // Millions of samples: made on a worker thread, so the first frame never waits for
     // them. The music starts after a fade of half a second, long after they are ready.
-    return AudioClip::CreateDeferred("calm_music_loop", kSampleRate, 1, Frames(kBar * kBars),
-                                     CalmMusicSamples)
-        .value();
+    static const AudioClipPtr clip =
+        AudioClip::CreateDeferred("calm_music_loop", kSampleRate, 1, Frames(kBar * kBars),
+                                  CalmMusicSamples)
+            .value();
+    return clip;
 }
 
 }  // namespace engine

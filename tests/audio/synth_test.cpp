@@ -106,6 +106,7 @@ TEST(Synth, EverySoundIsTheSampleByTheFormulaToWithinFloatPrecision) {
     for (const SynthCase& c : all) {
         SCOPED_TRACE(c.name);
         const AudioClipPtr clip = c.make();
+        EXPECT_EQ(c.make(), clip) << "made once, then shared";
         const std::vector<float>& made = clip->samples();
         const std::vector<float> expected = c.formula();
         ASSERT_EQ(made.size(), expected.size());
