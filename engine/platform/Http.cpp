@@ -461,11 +461,15 @@ void Http::Pump() {
     }
 }
 
-bool Http::Wait(int maxMs) {
+bool Http::Wait(int maxMs, int alsoFd) {
     ClientState& s = State();
     if (!s.multi || s.active.empty()) return false;
+    curl_waitfd extra{};
+    extra.fd = alsoFd;
+    extra.events = CURL_WAIT_POLLIN;
     int ready = 0;
-    return Curl().multi_poll(s.multi, nullptr, 0, std::max(0, maxMs), &ready) == CURLM_OK;
+    return Curl().multi_poll(s.multi, alsoFd >= 0 ? &extra : nullptr, alsoFd >= 0 ? 1 : 0,
+                             std::max(0, maxMs), &ready) == CURLM_OK;
 }
 
 std::size_t Http::ActiveCount() {

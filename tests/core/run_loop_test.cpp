@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 // Stands in for the window: sleeping advances the simulated clock, and each sleep is noted.
 class RecordingDriver : public engine::FrameDriver {
-public:
+  public:
     RecordingDriver(engine::SimulatedClock& clock, int frames) : clock_(clock), frames_(frames) {}
     std::vector<double> sleeps;
 
@@ -19,16 +21,16 @@ public:
         clock_.Advance(seconds);
     }
 
-private:
+  private:
     engine::SimulatedClock& clock_;
     int frames_;
 };
 
 class Host : public engine::Behaviour {
-public:
+  public:
     bool animate = false;
 
-protected:
+  protected:
     void Update() override {
         if (animate) Engine::RequestFrame();
     }
@@ -75,9 +77,8 @@ TEST(RunLoop, AStoppedRoutineWakesNobody) {
     Engine engine;
     Host& host = engine.world().Create("host").AddComponent<Host>();
     engine.StepFrames(1);  // the host has started
-    const engine::RoutineHandle soon = host.StartRoutine([]() -> engine::Routine {
-        co_await engine::WaitSeconds{0.1};
-    }());
+    const engine::RoutineHandle soon =
+        host.StartRoutine([]() -> engine::Routine { co_await engine::WaitSeconds{0.1}; }());
     const engine::RoutineHandle nextFrame = host.StartRoutine([]() -> engine::Routine {
         for (;;) co_await engine::NextFrame{};
     }());
@@ -90,4 +91,28 @@ TEST(RunLoop, AStoppedRoutineWakesNobody) {
     engine.Run(driver, 60);
     ASSERT_EQ(driver.sleeps.size(), 1u);
     EXPECT_NEAR(driver.sleeps[0], 0.5, 1e-9);
+}
+
+TEST(RunLoop, AnIdleWaitRunsNoFramesUntilItsConditionHolds) {
+    Engine engine;
+    Host& host = engine.world().Create("host").AddComponent<Host>();
+    engine.StepFrames(1);
+    bool ready = false;
+    bool resumed = false;
+    host.StartRoutine([](bool& ready, bool& resumed) -> engine::Routine {
+        co_await engine::WaitIdleUntil{[&ready] { return ready; }};
+        resumed = true;
+    }(ready, resumed));
+    // Nothing else is scheduled: the loop may sleep as long as it likes.
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilNextFrame()));
+    RecordingDriver idle(*engine.simulatedClock(), 2);
+    engine.Run(idle, 60);
+    EXPECT_EQ(idle.sleeps, (std::vector<double>{1.0, 1.0}));
+    EXPECT_FALSE(resumed);
+
+    ready = true;  // as a transfer finishing in a frame's pump would make it
+    EXPECT_EQ(engine.SecondsUntilNextFrame(), 0.0);
+    engine.StepFrames(1);
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilNextFrame()));
 }
