@@ -103,7 +103,9 @@ int RunHeadless(const Options& options) {
     engine::Engine engine(std::make_unique<engine::SimulatedClock>());
     (*display)->Attach(engine);
     engine.world().LoadSceneNow(StartScene());
+    engine::startup::Mark("scene built");
     engine.StepFrames(1);  // the first drawn frame, as a window would show it
+    engine::startup::Mark("first frame drawn");
     if (!options.script) return kExitOk;
     return RunHeadlessScript(engine, **display, *options.script);
 }

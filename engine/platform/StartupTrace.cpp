@@ -72,7 +72,8 @@ std::optional<double> MillisecondsSince(std::string_view launchNs, long long now
     const auto [end, ec] =
         std::from_chars(launchNs.data(), launchNs.data() + launchNs.size(), launch);
     // A real launch time has at least 16 digits (nanoseconds since 1970).
-    if (ec != std::errc() || end != launchNs.data() + launchNs.size() || launchNs.size() < 16) {
+    if (ec != std::errc() || end != launchNs.data() + launchNs.size() || launchNs.size() < 16 ||
+        launch <= 0) {
         return std::nullopt;
     }
     return static_cast<double>(nowNs - launch) / 1e6;
