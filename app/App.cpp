@@ -23,6 +23,7 @@
 #include "engine/platform/StartupTrace.h"
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
+#include "ninefold/Version.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
 #include "shell/CUtils.h"
@@ -173,7 +174,8 @@ int Run(const Options& options) {
     }
     const fs::path data = engine::Application::persistentDataPath();
     engine::log::AttachFile(data / Settings::GetString("log.file", "ninefold.log"));
-    engine::Log("Ninefold starting; data folder " + data.string());
+    engine::Log(std::string("Ninefold starting; version ") + ninefold::kVersion + ", files from " +
+                root.string() + ", data folder " + data.string());
 
     if (options.deviceId) engine::Device::SetUniqueIdentifier(*options.deviceId);
     // A damaged store is moved aside and replaced inside Open; an error here means the game
@@ -183,6 +185,8 @@ int Run(const Options& options) {
         !opened) {
         engine::LogError("preferences will not be kept this session: " + opened.error());
     }
+    // Moves commit beside the frame that draws them; the display flushes before it shows it.
+    engine::Prefs::SetWriteBehind(true);
     engine::Resources::SetRoot(root / "assets" / "Resources");
     engine::Http::SetDefaultOptions(HttpOptionsFromSettings());
 

@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "ninefold/Version.h"
+#include "scene/About.h"
 
 namespace app {
 namespace {
@@ -22,6 +26,11 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (flag == "--help" || flag == "-h") {
             options.help = true;
+            continue;
+        }
+        if (flag == "--version") {
+            if (value) return engine::Error{"--version takes no value"};
+            options.version = true;
             continue;
         }
         if (flag == "--headless") {
@@ -59,7 +68,7 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return R"(Usage: ninefold [options]
+    std::string text = R"(Usage: ninefold [options]
 
 Ninefold, a Sudoku game. Without options it opens the game window.
 
@@ -72,8 +81,22 @@ Options:
                       60 frames per second
   --script FILE       with --headless: run the input script, then exit (0 when every line
                       passed)
+  --version           show the version
   --help              show this text
+
+Keys in the window:
 )";
+    constexpr std::size_t kKeyColumn = 22;  // where the options' texts start
+    for (const scene::KeyBinding& key : scene::KeyBindings()) {
+        std::string line = "  " + std::string(key.keys);
+        line.resize(std::max(line.size() + 1, kKeyColumn), ' ');
+        text += line + key.action + "\n";
+    }
+    return text;
+}
+
+std::string VersionText() {
+    return std::string("ninefold ") + ninefold::kVersion + "\n";
 }
 
 }  // namespace app

@@ -1,6 +1,9 @@
 #include "app/Display.h"
 
+#include "app/Icon.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/StartupTrace.h"
+#include "engine/render/RgbaImage.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
@@ -8,6 +11,9 @@
 #include "engine/ui/UiRenderer.h"
 
 namespace app {
+namespace {
+constexpr int kWindowIconSize = 128;
+}
 
 engine::Result<std::unique_ptr<Display>> Display::CreateHeadless(int width, int height, float dpi) {
     auto renderer = engine::Renderer::CreateHeadless(width, height);
@@ -26,6 +32,8 @@ engine::Result<std::unique_ptr<Display>> Display::OpenWindow(int width, int heig
     if (!window) return engine::Error{window.error()};
     std::unique_ptr<Display> display(new Display());
     display->window_ = std::move(window).value();
+    // Large enough for a task switcher on a dense screen; the system scales it down.
+    engine::SetWindowIcon(*display->window_, DrawIcon(kWindowIconSize));
     const engine::Vec2 scale = display->window_->PixelScale();
     display->UseScreen(display->window_->pixelWidth(), display->window_->pixelHeight(),
                        160.0f * scale.x);
@@ -63,8 +71,11 @@ void Display::Attach(engine::Engine& engine) {
 }
 
 void Display::Render(const engine::World& world) {
-    engine::BuildDrawList(world, list_, background);
+    engine::UpdateDrawList(world, list_, background);
     renderer().Draw(list_);
+    // The stored state is committed by the time the frame that shows it is seen: the commit
+    // of this frame's moves ran beside the drawing.
+    engine::Prefs::Flush();
     if (window_ == nullptr) return;
     window_->Present();
     if (!presented_) {

@@ -14,7 +14,7 @@ class Window;
 
 namespace app {
 
-// The screen side of the binary: the renderer (a headless target or a window's back buffer),
+// The screen side of the binary: the renderer (a headless target or a window's own surface),
 // the screen facts canvases lay out for, and what a frame draws. The engine calls it through
 // its input and render hooks.
 class Display {

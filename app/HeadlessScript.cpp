@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <sstream>
 
@@ -80,9 +81,9 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
     } else if (verb == "press" || verb == "move") {
         if (w.size() != 3 || !point()) return fail(verb + " needs X Y");
         c.kind = verb == "press" ? Kind::Press : Kind::Move;
-    } else if (verb == "release" || verb == "quit") {
+    } else if (verb == "release" || verb == "quit" || verb == "kill") {
         if (w.size() != 1) return fail(verb + " takes nothing after it");
-        c.kind = verb == "release" ? Kind::Release : Kind::Quit;
+        c.kind = verb == "release" ? Kind::Release : (verb == "quit" ? Kind::Quit : Kind::Kill);
     } else if (verb == "key") {
         // "key digit 5" and "key 5" name the same key.
         std::string key = w.size() == 3 && w[1] == "digit" ? w[2] : (w.size() == 2 ? w[1] : "");
@@ -90,8 +91,9 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         c.kind = Kind::Key;
         c.name = key;
     } else if (verb == "wait") {
-        if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0) {
-            return fail("wait needs a number of seconds, 0 or more");
+        if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0 ||
+            c.seconds > kLongestScriptWait) {
+            return fail("wait needs a number of seconds, 0 or more (at most 1e9)");
         }
         c.kind = Kind::Wait;
     } else if (verb == "frames") {
@@ -102,6 +104,10 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
     } else if (verb == "shot") {
         if (w.size() != 2 || !w[1].ends_with(".png")) return fail("shot needs a FILE.png");
         c.kind = Kind::Shot;
+        c.name = w[1];
+    } else if (verb == "expect-visible" || verb == "expect-hidden") {
+        if (w.size() != 2) return fail(verb + " needs one object name");
+        c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
         c.name = w[1];
     } else if (verb == "expect-pref" || verb == "expect-text") {
         if (w.size() < 3) return fail(verb + " needs a name and a value");
@@ -208,15 +214,34 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 }
                 break;
             }
+            case Kind::ExpectVisible:
+                if (engine::Status visible = screen.CheckVisible(c.name); !visible) {
+                    status = engine::Error{"expect-visible " + c.name + ": " + visible.error()};
+                }
+                break;
+            case Kind::ExpectHidden:
+                // A name no object has counts as hidden: a closed dialog may be gone.
+                if (screen.CheckVisible(c.name)) {
+                    status =
+                        engine::Error{"expect-hidden " + c.name + ": '" + c.name + "' is visible"};
+                }
+                break;
             case Kind::Quit:
                 return {};
+            case Kind::Kill:
+                // The process dies as a phone kills an app: nothing is closed or flushed, so a
+                // test can see what a kill keeps.
+                engine::Log(scriptName + ":" + std::to_string(c.line) + ": killed");
+                std::raise(SIGKILL);
+                break;
         }
         if (!status) {
             return engine::Error{scriptName + ":" + std::to_string(c.line) + ": " + status.error()};
         }
         // The game itself quit (the back key twice): the script ends with it.
         if (engine::Application::IsQuitRequested()) {
-            engine::Log(scriptName + ":" + std::to_string(c.line) + ": the game quit; the script ends");
+            engine::Log(scriptName + ":" + std::to_string(c.line) +
+                        ": the game quit; the script ends");
             return {};
         }
     }

@@ -25,7 +25,10 @@ struct ScriptCommand {
         Shot,
         ExpectPref,
         ExpectText,
-        Quit
+        ExpectVisible,
+        ExpectHidden,
+        Quit,
+        Kill
     };
     Kind kind = Kind::Quit;
     int line = 0;
@@ -37,6 +40,9 @@ struct ScriptCommand {
     std::string value;  // expected value or text
 };
 
+// The longest `wait`: beyond it the simulated clock could no longer step a frame precisely.
+inline constexpr double kLongestScriptWait = 1e9;
+
 // Parses the whole script first, so a bad line fails before anything runs.
 engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
 
@@ -47,8 +53,12 @@ class ScriptScreen {
     virtual engine::Status PointerDown(double x, double y) = 0;
     virtual engine::Status PointerMove(double x, double y) = 0;
     virtual engine::Status PointerUp() = 0;
-    // The centre of the first active object with that name.
+    // A tap on the first active object with that name, at the centre of its part on screen;
+    // an error saying why when it cannot be seen (see CheckVisible).
     virtual engine::Status TapObject(const std::string& name) = 0;
+    // Whether the first active object with that name can be seen: none by that name, inactive,
+    // fully transparent through its canvas groups or off screen each give the reason.
+    virtual engine::Status CheckVisible(const std::string& name) = 0;
     virtual engine::Status Key(const std::string& key) = 0;
     virtual engine::Status Screenshot(const std::filesystem::path& file) = 0;
     virtual engine::Result<std::string> TextOf(const std::string& name) = 0;

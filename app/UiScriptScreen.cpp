@@ -1,7 +1,10 @@
 #include "app/UiScriptScreen.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -44,12 +47,45 @@ engine::Status UiScriptScreen::PointerUp() {
     return {};
 }
 
-engine::Status UiScriptScreen::TapObject(const std::string& name) {
-    engine::GameObject* object = engine_.world().Find(name);
-    if (object == nullptr) return engine::Error{"no active object named '" + name + "'"};
+// Seen means: active, not faded out completely by its canvas groups, and some of its rect
+// on the screen. Colours of its own images do not count; a script names objects, not pixels.
+engine::Result<engine::Rect> UiScriptScreen::VisiblePart(const std::string& name) const {
+    const engine::World& world = engine_.world();
+    const engine::GameObject* object = world.Find(name);
+    if (object == nullptr) {
+        if (world.Find(name, /*includeInactive=*/true) != nullptr) {
+            return engine::Error{"'" + name + "' is inactive"};
+        }
+        return engine::Error{"no active object named '" + name + "'"};
+    }
     const engine::RectTransform* rt = object->GetComponent<engine::RectTransform>();
     if (rt == nullptr) return engine::Error{"'" + name + "' is not a UI object"};
-    const engine::Vec2 centre = rt->screenRect().center();
+    if (!(engine::EffectiveAlpha(*object) > 0.0f)) {
+        return engine::Error{"'" + name + "' is fully transparent"};
+    }
+    const engine::Rect rect = rt->screenRect();
+    const engine::Screen& screen = engine::Screen::Current();
+    const float left = std::max(rect.x, 0.0f);
+    const float top = std::max(rect.y, 0.0f);
+    const float right = std::min(rect.xMax(), static_cast<float>(screen.width));
+    const float bottom = std::min(rect.yMax(), static_cast<float>(screen.height));
+    if (!(right > left && bottom > top)) return engine::Error{"'" + name + "' is off screen"};
+    return engine::Rect::MinMax({left, top}, {right, bottom});
+}
+
+engine::Status UiScriptScreen::CheckVisible(const std::string& name) {
+    engine::Result<engine::Rect> part = VisiblePart(name);
+    if (!part) return engine::Error{part.error()};
+    return {};
+}
+
+engine::Status UiScriptScreen::TapObject(const std::string& name) {
+    engine::Result<engine::Rect> part = VisiblePart(name);
+    if (!part) {
+        if (part.error().starts_with("no active object")) return engine::Error{part.error()};
+        return engine::Error{part.error() + ", so it cannot be tapped"};
+    }
+    const engine::Vec2 centre = part->center();
     pressed_ = true;
     Pointer(static_cast<int>(engine::PointerEvent::Type::Down), centre);
     pressed_ = false;

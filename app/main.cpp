@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText().c_str(), stdout);
         return app::kExitOk;
     }
+    if (options->version) {
+        std::fputs(app::VersionText().c_str(), stdout);
+        return app::kExitOk;
+    }
     return app::Run(*options);
 }

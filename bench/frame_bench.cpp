@@ -30,6 +30,17 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["routines"] = static_cast<double>(engine.routines().Count());
 }
 
+// Behaviours with no Update or LateUpdate of their own (rect transforms, images, labels are
+// most of a UI): the update lists leave them out.
+void BM_FrameStepWithoutUpdates(benchmark::State& state) {
+    engine::Engine engine;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        engine.world().Create("object").AddComponent<Host>();
+    }
+    engine.StepFrames(2);
+    for (auto _ : state) engine.StepFrames(1);
+}
+
 void BM_EmptyFrameStep(benchmark::State& state) {
     engine::Engine engine;
     for (auto _ : state) engine.StepFrames(1);
@@ -38,6 +49,7 @@ void BM_EmptyFrameStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EmptyFrameStep);
+BENCHMARK(BM_FrameStepWithoutUpdates)->Arg(10000);
 // Waiting on time: the heap holds them, a frame looks only at its top.
 BENCHMARK(BM_FrameStep<WaitLong>)->Arg(10000);
 // Waiting one frame: every routine resumes every frame.

@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/ui/Label.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
@@ -36,6 +37,7 @@ struct Game {
         engine::log::SetQuiet(true);
         Require(engine::Application::UseDataFolder(dir / "data"), "no data folder");
         engine::Device::SetUniqueIdentifier("bench");
+        engine::Prefs::SetWriteBehind(true);  // as the game runs: commits beside the frame
         Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite"), "no preference store");
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
@@ -66,6 +68,7 @@ struct Game {
         engine.reset();
         display.reset();
         engine::Prefs::Close();
+        engine::Prefs::SetWriteBehind(false);
         engine::log::SetQuiet(false);
     }
 };
@@ -104,8 +107,81 @@ void BM_SetNumberAndFrame(benchmark::State& state) {
     }
 }
 
+// Only the frame that shows a move (a note toggled): the move itself is not timed.
+void BM_MoveFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Ready(state)) return;
+    game::SudokuManager& board = *game::SudokuManager::intance;
+    board.PencilClick();
+    double pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.SetNumber(5);
+        state.ResumeTiming();
+        game.engine->StepFrames(1);
+        pixels += static_cast<double>(game.display->renderer().lastFrameDrawnPixels());
+    }
+    state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+
+// Frames of the open board with the clock running: most change nothing, one a second
+// changes the clock's label (and stores the time).
+void BM_IdleFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Ready(state)) return;
+    for (auto _ : state) game.engine->StepFrames(1);
+}
+
+// Only the frame in which the clock's label changes; the 59 frames between are not timed.
+void BM_ClockTickFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Ready(state)) return;
+    const engine::Label& clock = *game::MainMenu::intance->timeLable;
+    // Line up on the frame just after a tick.
+    for (std::string seen = clock.text(); clock.text() == seen;) game.engine->StepFrames(1);
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.engine->StepFrames(59);
+        const std::string before = clock.text();
+        state.ResumeTiming();
+        game.engine->StepFrames(1);
+        state.PauseTiming();
+        ticks += clock.text() != before;
+        state.ResumeTiming();
+    }
+    state.counters["ticks_per_frame"] =
+        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+}
+
+// The sweep that shows a new board: every frame of it, from the new game to the played board.
+void BM_SweepFrames(benchmark::State& state) {
+    Game game;
+    if (!game.Ready(state)) return;
+    constexpr int kFrames = 60;
+    double pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game::MainMenu::intance->StartMediumGame();
+        state.ResumeTiming();
+        for (int i = 0; i < kFrames; ++i) {
+            game.engine->StepFrames(1);
+            pixels += static_cast<double>(game.display->renderer().lastFrameDrawnPixels());
+        }
+    }
+    state.counters["frame_us"] = benchmark::Counter(
+        static_cast<double>(kFrames),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["pixels_per_frame"] =
+        benchmark::Counter(pixels / kFrames, benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MoveFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockTickFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetNumberAndUndo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetNumberNote)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetNumberAndFrame)->Unit(benchmark::kMicrosecond);

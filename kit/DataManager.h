@@ -48,29 +48,13 @@ struct WrapperPrimitive {
     T value{};
 };
 
-namespace detail {
-// get<T>() that refuses to round: a whole-number T takes only a whole number in its range
-// (nlohmann would cast 1.5 to 1 and 2^32 to 0).
-template <class T, class Json>
-T StrictGet(const Json& j) {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-        if (!j.is_number_integer()) throw std::invalid_argument("expected a whole number");
-        const bool fits = j.is_number_unsigned()
-                              ? j.template get<std::uint64_t>() <=
-                                    static_cast<std::uint64_t>(std::numeric_limits<T>::max())
-                              : std::in_range<T>(j.template get<std::int64_t>());
-        if (!fits) throw std::invalid_argument("a whole number out of range");
-    }
-    return j.template get<T>();
-}
-}  // namespace detail
-
 template <class Json, class T>
 void to_json(Json& j, const Wrapper<T>& w) {
     j = Json::object();
     j["array"] = w.array;
 }
-// An absent "array" reads as empty; anything but an object is an error.
+// An absent "array" reads as empty; anything but an object is an error. Elements are read
+// strictly (engine::json::StrictGet), so nothing is rounded or cast out of range.
 template <class Json, class T>
 void from_json(const Json& j, Wrapper<T>& w) {
     if (!j.is_object()) throw std::invalid_argument("expected an object");
@@ -78,7 +62,7 @@ void from_json(const Json& j, Wrapper<T>& w) {
     auto it = j.find("array");
     if (it == j.end()) return;
     if (!it->is_array()) throw std::invalid_argument("\"array\" is not an array");
-    for (const auto& element : *it) w.array.push_back(detail::StrictGet<T>(element));
+    for (const auto& element : *it) w.array.push_back(engine::json::StrictGet<T>(element));
 }
 template <class Json, class T>
 void to_json(Json& j, const WrapperPrimitive<T>& w) {
@@ -90,7 +74,7 @@ template <class Json, class T>
 void from_json(const Json& j, WrapperPrimitive<T>& w) {
     if (!j.is_object()) throw std::invalid_argument("expected an object");
     w.value = T{};
-    if (auto it = j.find("value"); it != j.end()) w.value = detail::StrictGet<T>(*it);
+    if (auto it = j.find("value"); it != j.end()) w.value = engine::json::StrictGet<T>(*it);
 }
 
 namespace detail {

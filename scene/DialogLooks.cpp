@@ -8,8 +8,7 @@
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
-#include "game/board/Theme.h"
-#include "game/screens/ThemeManager.h"
+#include "game/screens/ThemePainter.h"
 #include "shell/Dialog.h"
 #include "shell/DialogController.h"
 
@@ -22,6 +21,12 @@ using engine::GameObject;
 using engine::Vec2;
 using shell::Dialog;
 using shell::YesNoDialog;
+using Role = game::ThemeRole;
+
+// Each copy registers with the scene's painter, so a theme change repaints a dialog that is up.
+void Paint(engine::Graphic& graphic, Role role) {
+    game::PaintWith(game::ThemePainter::Current(), graphic, role);
+}
 
 constexpr float kCardWidth = 880.0f;
 constexpr float kCardHeight = 640.0f;
@@ -45,7 +50,6 @@ struct DialogParts {
 // scales in, the title and the message. `T` is the dialog class of the template.
 template <class T>
 DialogParts BuildDialog(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
     ui::Stretch(root);
     auto& group = root.AddComponent<engine::CanvasGroup>();
     group.SetAlpha(0.0f);  // "show" fades it in; nothing flashes before
@@ -54,20 +58,21 @@ DialogParts BuildDialog(GameObject& root, engine::AudioClipPtr clip) {
     GameObject& card = ui::CreateChild(root, "Card");
     ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f},
               {kCardWidth, kCardHeight});
-    ui::AddImage(card, theme.boxNormalColor, engine::ShapeKind::RoundedRectangle, kCardRadius);
+    Paint(ui::AddImage(card, {}, engine::ShapeKind::RoundedRectangle, kCardRadius), Role::Card);
 
     GameObject& title = ui::CreateChild(card, "LabelDialogTitle");
     ui::Place(title, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -kCardInset},
               {-2.0f * kCardInset, 96.0f});
-    auto& titleLabel = ui::AddLabel(title, "", kTitleSize, theme.defultNumColor,
-                                    engine::TextAnchor::MiddleCenter, true);
+    auto& titleLabel =
+        ui::AddLabel(title, "", kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
+    Paint(titleLabel, Role::CardText);
 
     GameObject& message = ui::CreateChild(card, "LabelDialogMessage");
     // Between the title (top 48..144) and the buttons (bottom 48..172), with some air.
     ui::Place(message, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 14.0f},
               {-2.0f * kCardInset, -(168.0f + 196.0f)});
-    auto& messageLabel = ui::AddLabel(message, "", kBodySize, theme.defultNumColor,
-                                      engine::TextAnchor::MiddleCenter);
+    auto& messageLabel = ui::AddLabel(message, "", kBodySize, {}, engine::TextAnchor::MiddleCenter);
+    Paint(messageLabel, Role::CardText);
     messageLabel.SetWrap(true);
 
     dialog.title = engine::MakeRef(&titleLabel);
@@ -88,10 +93,11 @@ DialogParts BuildDialog(GameObject& root, engine::AudioClipPtr clip) {
 
 // A button along the card's bottom edge; `anchorX` 0, 0.5 or 1 puts it left, centre, right.
 ui::ButtonParts BottomButton(GameObject& card, const std::string& name, const std::string& text,
-                             float anchorX, float width, engine::Color background,
-                             engine::Color textColor) {
+                             float anchorX, float width, Role background, Role textColor) {
     ui::ButtonParts parts =
-        ui::CreateButton(card, name, text, kButtonTextSize, background, textColor, kButtonRadius);
+        ui::CreateButton(card, name, text, kButtonTextSize, {}, {}, kButtonRadius);
+    Paint(parts.background, background);
+    Paint(parts.label, textColor);
     const float x = anchorX == 0.0f ? kCardInset : (anchorX == 1.0f ? -kCardInset : 0.0f);
     ui::Place(parts.button.gameObject(), {anchorX, 0.0f}, {anchorX, 0.0f}, {anchorX, 0.0f},
               {x, kCardInset}, {width, kButtonHeight});
@@ -100,14 +106,13 @@ ui::ButtonParts BottomButton(GameObject& card, const std::string& name, const st
 }
 
 void BuildYesNo(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
     DialogParts parts = BuildDialog<YesNoDialog>(root, std::move(clip));
     engine::Ref<YesNoDialog> dialog = engine::MakeRef(static_cast<YesNoDialog*>(&parts.dialog));
     const float width = (kCardWidth - 3.0f * kCardInset) / 2.0f;
-    auto no = BottomButton(parts.card, "ButtonDialogNo", "No", 0.0f, width, theme.lightColor,
-                           theme.defultNumColor);
-    auto yes = BottomButton(parts.card, "ButtonDialogYes", "Yes", 1.0f, width, theme.rightNumColor,
-                            theme.boxNormalColor);
+    auto no = BottomButton(parts.card, "ButtonDialogNo", "No", 0.0f, width, Role::Background,
+                           Role::CardText);
+    auto yes = BottomButton(parts.card, "ButtonDialogYes", "Yes", 1.0f, width, Role::Accent,
+                            Role::AccentText);
     no.button.onClick.Add([dialog] {
         if (dialog) dialog->OnNoClick();
     });
@@ -117,11 +122,10 @@ void BuildYesNo(GameObject& root, engine::AudioClipPtr clip) {
 }
 
 void BuildOk(GameObject& root, engine::AudioClipPtr clip) {
-    const game::Theme& theme = game::ThemeManager::Current();
     DialogParts parts = BuildDialog<Dialog>(root, std::move(clip));
     engine::Ref<Dialog> dialog = engine::MakeRef(&parts.dialog);
-    auto ok = BottomButton(parts.card, "ButtonDialogOk", "OK", 0.5f, 420.0f, theme.rightNumColor,
-                           theme.boxNormalColor);
+    auto ok = BottomButton(parts.card, "ButtonDialogOk", "OK", 0.5f, 420.0f, Role::Accent,
+                           Role::AccentText);
     ok.button.onClick.Add([dialog] {
         if (!dialog) return;
         dialog->PlayButton();
@@ -142,11 +146,6 @@ void BuildDialogTemplates(shell::DialogController& controller, engine::AudioClip
     shell::SetDialogTemplate(
         controller, shell::DialogType::Ok,
         {kOkName, [buttonClip](GameObject& root) { BuildOk(root, buttonClip); }});
-}
-
-shell::ToastColours ThemedToastColours() {
-    const game::Theme& theme = game::ThemeManager::Current();
-    return {theme.darkColor.WithAlpha(0.92f), theme.lightColor};
 }
 
 }  // namespace scene

@@ -7,17 +7,15 @@ namespace shell {
 class DialogController;
 }  // namespace shell
 
-// The looks of the shell's dialogs and toast in the game's colour themes.
+// The looks of the shell's dialogs in the game's colour themes.
 namespace scene {
 
 // Gives `controller` the YesNo ("DialogYesNo": title, message, "ButtonDialogNo",
 // "ButtonDialogYes") and Ok ("DialogOk": title, message, "ButtonDialogOk") templates, made
-// once per world and reused by later scenes. Each copy is painted in the theme current
-// when it is made. `buttonClip` is the buttons' click (a soft synthesized tick when null).
+// once per world and reused by later scenes. Each copy is painted in the theme in force and
+// repainted at every theme change while it is up. `buttonClip` is the buttons' click (a soft
+// synthesized tick when null).
 void BuildDialogTemplates(shell::DialogController& controller,
                           engine::AudioClipPtr buttonClip = nullptr);
-
-// The toast's colours in the current theme.
-shell::ToastColours ThemedToastColours();
 
 }  // namespace scene

@@ -6,20 +6,25 @@
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
+#include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
 #include "game/screens/ThemeManager.h"
+#include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
+#include "scene/About.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
 #include "shell/BaseController.h"
@@ -28,6 +33,8 @@
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
+#include "scene/GameLayout.h"
+#include "shell/Toast.h"
 
 namespace scene {
 namespace {
@@ -38,80 +45,8 @@ using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr float kBoardWidth = 1000.0f;
-constexpr float kBoardTop = 300.0f;  // below the canvas's top edge
 
-// Graphics painted from the current theme, by role, whenever the theme changes.
-class SceneColours : public engine::Behaviour {
-  public:
-    enum class Role {
-        Background,
-        Ink,
-        Muted,
-        Card,
-        CardText,
-        Accent,
-        AccentText,
-        Lines,
-        BoxLines,
-        Scrim
-    };
-    void Add(engine::Graphic& graphic, Role role) {
-        items_.push_back({engine::MakeRef(&graphic), role});
-    }
-
-  protected:
-    void Start() override {
-        if (game::ThemeManager* themes = game::ThemeManager::intance) {
-            themes->onThemeChanged.Add([self = engine::MakeRef(this)](const game::Theme& theme) {
-                if (SceneColours* s = self.get()) s->Apply(theme);
-            });
-        }
-        Apply(game::ThemeManager::Current());
-    }
-
-  private:
-    void Apply(const game::Theme& t) {
-        for (auto& [ref, role] : items_) {
-            engine::Graphic* g = ref.get();
-            if (g == nullptr) continue;
-            g->SetColor(ColourOf(t, role));
-        }
-        if (game::SudokuManager* board = game::SudokuManager::intance) {
-            board->activeColor = t.rightNumColor;
-            board->deactiveColor = t.darkColor;
-            board->UpdateUI();
-            board->UpdateAllBlockUI();
-        }
-    }
-    static Color ColourOf(const game::Theme& t, Role role) {
-        switch (role) {
-            case Role::Background:
-                return t.lightColor;
-            case Role::Ink:
-                return t.darkColor;
-            case Role::Muted:
-                return t.hintNumColor;
-            case Role::Card:
-                return t.boxNormalColor;
-            case Role::CardText:
-                return t.defultNumColor;
-            case Role::Accent:
-                return t.rightNumColor;
-            case Role::AccentText:
-                return t.boxNormalColor;
-            case Role::Lines:
-                return t.darkColor;
-            case Role::BoxLines:
-                return engine::Lerp(t.boxNormalColor, t.darkColor, 0.28f);
-            case Role::Scrim:
-                return Color{0, 0, 0, 0.45f};
-        }
-        return t.darkColor;
-    }
-    std::vector<std::pair<engine::Ref<engine::Graphic>, Role>> items_;
-};
-using Role = SceneColours::Role;
+using Role = game::ThemeRole;
 
 // Shows or hides a panel from a button.
 void ShowOnClick(engine::Button& button, GameObject& panel, bool shown) {
@@ -125,6 +60,15 @@ void OnClick(engine::Button& button, Action action) {
     button.onClick.Add(std::move(action));
 }
 
+// A screen-space canvas over the reference portrait screen that always holds the whole
+// reference: wider screens get more width, taller ones more height, never less of either.
+GameObject& ScreenCanvas(engine::World& world, const std::string& name, int order) {
+    GameObject& canvas = ui::CreateCanvas(world, name, order, {1080, 1920}, 0.0f);
+    canvas.GetComponent<engine::CanvasScaler>()->SetScreenMatchMode(
+        engine::ScreenMatchMode::Expand);
+    return canvas;
+}
+
 game::MainMenu* Menu() {
     return game::MainMenu::intance;
 }
@@ -134,7 +78,7 @@ game::SudokuManager* Board() {
 
 struct Builder {
     engine::World& world;
-    SceneColours* colours = nullptr;
+    game::ThemePainter* colours = nullptr;
     game::MainMenu* menu = nullptr;
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
@@ -202,7 +146,6 @@ struct Builder {
 
     void Header(GameObject& canvas) {
         GameObject& header = ui::CreateChild(canvas, "Header");
-        ui::Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 150});
         ui::ButtonParts newGame =
             PillButton(header, "ButtonNewGame", "New", Role::Accent, Role::AccentText, 46);
         ui::Place(newGame.button.gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {190, 100});
@@ -221,14 +164,20 @@ struct Builder {
         engine::Button& pause =
             IconButton(header, "ButtonPause", engine::IconKind::Pause, {1, 0.5f}, {-170, 0}, 120);
         OnClick(pause, [] {
-            if (game::MainMenu* m = Menu()) m->PauseGame();
+            game::MainMenu* m = Menu();
+            const game::GameFlow* gameFlow = game::GameFlow::Current();
+            if (m == nullptr) return;
+            if (gameFlow != nullptr && gameFlow->phase() == game::GamePhase::Paused) {
+                m->ResumeGame();  // it shows play meanwhile
+            } else {
+                m->PauseGame();
+            }
         });
         IconButton(header, "ButtonSettings", engine::IconKind::Gear, {1, 0.5f}, {-50, 0}, 120);
     }
 
     void BarAboveBoard(GameObject& canvas) {
         GameObject& bar = ui::CreateChild(canvas, "Bar");
-        ui::Place(bar, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -210}, {kBoardWidth, 80});
         engine::Label& mistakes =
             Text(bar, "LabelMistakes", "Mistakes: 0/3 ", 44, Role::Muted, TextAnchor::MiddleLeft);
         ui::Stretch(mistakes.gameObject());
@@ -239,16 +188,22 @@ struct Builder {
         // A thick frame in the line colour around the board, whose 10-unit gaps between boxes
         // and 2-unit gaps between cells show the same colour.
         GameObject& frame = ui::CreateChild(canvas, "BoardFrame");
-        ui::Place(frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop - 8)},
-                  {kBoardWidth + 16, kBoardWidth + 16});
         Fill(frame, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);
         GameObject& object = ui::CreateChild(canvas, "Board");
-        engine::RectTransform& rt = ui::Place(object, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
-                                              {0, -kBoardTop}, {kBoardWidth, kBoardWidth});
+        engine::RectTransform& rt = *object.GetComponent<engine::RectTransform>();
         Fill(object, Role::Lines);
         flow = &object.AddComponent<game::GameFlow>();
         board = &object.AddComponent<game::SudokuManager>();
         board->rt = engine::MakeRef(&rt);
+        // The pencil's colours are the board's; the cells take the new theme at once.
+        colours->Follow(object, [ref = engine::MakeRef(board)](const game::Theme& t) {
+            game::SudokuManager* b = ref.get();
+            if (b == nullptr) return;
+            b->activeColor = t.rightNumColor;
+            b->deactiveColor = t.darkColor;
+            b->UpdateUI();
+            b->UpdateAllBlockUI();
+        });
         GameObject& boxesObject = ui::CreateChild(object, "Boxes");
         ui::Stretch(boxesObject);
         auto& boxes = boxesObject.AddComponent<engine::GridLayoutGroup>();
@@ -277,17 +232,11 @@ struct Builder {
         board->gameWinClip = engine::Synth::WinJingle();
     }
 
-    static int CountLevels(const std::string& mode) {
-        int count = 0;
-        while (engine::Resources::LoadText(mode + "/Level_" + std::to_string(count))) ++count;
-        return count > 0 ? count : 1;
-    }
+    static int CountLevels(const std::string& mode) { return game::CountLevels(mode); }
 
     // Undo, eraser, pencil and hint, each an icon over a caption.
     void ButtonRow(GameObject& canvas) {
         GameObject& row = ui::CreateChild(canvas, "ButtonRow");
-        ui::Place(row, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 40)},
-                  {kBoardWidth, 190});
         struct Tool {
             const char* name;
             const char* caption;
@@ -305,7 +254,9 @@ struct Builder {
             engine::Button& button = object.AddComponent<engine::Button>();
             GameObject& iconObject = ui::CreateChild(object, "Icon");
             ui::Place(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {100, 100});
-            engine::Image& icon = Fill(iconObject, Role::Ink);
+            // The pencil takes the board's pencil colours, not a role of its own.
+            engine::Image& icon =
+                i == 2 ? ui::AddImage(iconObject, {}) : Fill(iconObject, Role::Ink);
             icon.SetIcon(tools[i].icon);
             icon.SetRaycastTarget(false);
             button.SetTargetGraphic(&icon);
@@ -324,7 +275,7 @@ struct Builder {
                     if (auto* b = Board()) b->PencilClick();
                 });
                 board->pencilImage = engine::MakeRef(&icon);
-                colours->Add(icon, Role::Ink);  // repainted by the board with its pencil colours
+                NotesBadge(iconObject);
             }
             if (i == 3) {
                 OnClick(button, [] {
@@ -333,6 +284,20 @@ struct Builder {
                 HintBadges(iconObject, object);
             }
         }
+    }
+
+    // "On" in a filled pill over the pencil while notes are on: the mode is seen at a glance,
+    // not only in the icon's colour.
+    void NotesBadge(GameObject& icon) {
+        GameObject& badge = ui::CreateChild(icon, "NotesOnBadge");
+        ui::Place(badge, {1, 1}, {1, 1}, {0.5f, 0.5f}, {24, -2}, {92, 52});
+        Fill(badge, Role::Accent, engine::ShapeKind::RoundedRectangle, 26.0f)
+            .SetRaycastTarget(false);
+        engine::Label& on =
+            Text(badge, "Label", "On", 32, Role::AccentText, TextAnchor::MiddleCenter, true);
+        ui::Stretch(on.gameObject());
+        badge.SetActive(false);
+        board->pencilOnBadge = badge.ref();
     }
 
     void HintBadges(GameObject& icon, GameObject& button) {
@@ -362,8 +327,6 @@ struct Builder {
 
     void NumberPad(GameObject& canvas) {
         GameObject& pad = ui::CreateChild(canvas, "NumberPad");
-        ui::Place(pad, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kBoardTop + kBoardWidth + 250)},
-                  {kBoardWidth, 220});
         auto& layout = pad.AddComponent<engine::HorizontalLayoutGroup>();
         layout.SetChildControlWidth(true);
         layout.SetChildControlHeight(true);
@@ -371,6 +334,7 @@ struct Builder {
         ui::AddImage(pad, engine::colors::kClear);
         auto& drag = pad.AddComponent<game::NumberDragHandler>();
         drag.rt = engine::MakeRef(pad.GetComponent<engine::RectTransform>());
+        pad.AddComponent<game::NumberPadState>();
         for (int digit = 1; digit <= 9; ++digit) {
             GameObject& key = ui::CreateChild(pad, "Key" + std::to_string(digit));
             // The keys do not catch presses: the strip does, so a press and a slide both reach
@@ -381,37 +345,90 @@ struct Builder {
             engine::Label& label =
                 Text(key, "Label", "", 104, Role::Accent, TextAnchor::MiddleCenter, false);
             ui::Stretch(label.gameObject());
+            engine::Label& left = Text(key, "LabelLeft", "", 36, Role::Muted);
+            ui::Place(left.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 48});
+            auto& fade = key.AddComponent<engine::CanvasGroup>();
             game::Number& number = key.AddComponent<game::Number>();
             number.number = digit;
             number.numberText = engine::MakeRef(&label);
+            number.leftText = engine::MakeRef(&left);
+            number.fade = engine::MakeRef(&fade);
         }
     }
 
-    void PauseDialog(GameObject& overlay) {
-        GameObject& dialog = ui::CreateChild(overlay, "PauseDialog");
-        ui::Place(dialog, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoardTop},
-                  {kBoardWidth, kBoardWidth});
-        ui::AddImage(dialog, engine::colors::kClear);  // takes taps meant for the covered cells
-        GameObject& card = Card(dialog, "PauseCard", {720, 520});
+    // The pause card lies on the board itself, so it covers the board (frame and lines too)
+    // evenly wherever the layout puts it, and takes the taps meant for the covered cells.
+    void PauseDialog(GameObject& boardObject) {
+        GameObject& dialog = ui::CreateChild(boardObject, "PauseDialog");
+        ui::Stretch(dialog, {-8, -8, -8, -8});
+        Fill(dialog, Role::Lines, engine::ShapeKind::RoundedRectangle, 20.0f);  // the frame
+        GameObject& card = ui::CreateChild(dialog, "PauseCard");
+        ui::Stretch(card, {8, 8, 8, 8});
+        Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 12.0f);
         engine::Label& title =
-            Text(card, "LabelPaused", "Paused", 72, Role::CardText, TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 150}, {0, 100});
-        ui::ButtonParts resume =
-            PillButton(card, "ButtonResume", "Resume", Role::Accent, Role::AccentText);
-        ui::Place(resume.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                  {480, 120});
-        OnClick(resume.button, [] {
+            Text(card, "LabelPaused", "Paused", 84, Role::CardText, TextAnchor::MiddleCenter, true);
+        ui::Place(title.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 270}, {0, 110});
+
+        // A round play button: the same sign the header's pause button shows meanwhile.
+        GameObject& resume = ui::CreateChild(card, "ButtonResume");
+        ui::Place(resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {250, 250});
+        engine::Image& disc = Fill(resume, Role::Accent, engine::ShapeKind::Circle);
+        engine::Button& resumeButton = resume.AddComponent<engine::Button>();
+        resumeButton.SetTargetGraphic(&disc);
+        PlaySign(resume, 130, Role::AccentText);
+        OnClick(resumeButton, [] {
             if (auto* m = Menu()) m->ResumeGame();
         });
+        engine::Label& caption = Text(card, "LabelResume", "Resume", 46, Role::Muted);
+        ui::Place(caption.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -140}, {0, 70});
+
         ui::ButtonParts restart =
-            PillButton(card, "ButtonRestart", "Restart", Role::Card, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -150},
-                  {480, 110});
+            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330},
+                  {480, 120});
         OnClick(restart.button, [] {
             if (auto* m = Menu()) m->RestartGame();
         });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
+    }
+
+    // The play sign, a glyph of the text font centred on `parent` (nudged right, where a
+    // triangle's weight sits). Returns its label.
+    engine::Label& PlaySign(GameObject& parent, float size, Role role) {
+        engine::Label& sign = Text(parent, "PlaySign", "\xE2\x96\xB6", size, role);
+        ui::Stretch(sign.gameObject(), {size * 0.12f, 0, 0, 0});
+        sign.SetRaycastTarget(false);
+        return sign;
+    }
+
+    // While paused the header's button shows play (and resumes), and the tools and the pad
+    // below the covered board are dimmed: they take nothing until the game goes on.
+    void FollowPause(GameObject& column) {
+        GameObject* pauseButton = column.FindChild("Header/ButtonPause");
+        GameObject* pauseGlyph = pauseButton ? pauseButton->FindChild("Icon") : nullptr;
+        GameObject* tools = column.FindChild("ButtonRow");
+        GameObject* pad = column.FindChild("NumberPad");
+        if (pauseGlyph == nullptr || tools == nullptr || pad == nullptr) {
+            engine::LogError(
+                "GameScene: the header, tools or pad are missing; pause shows no play");
+            return;
+        }
+        engine::Graphic* pauseIcon = pauseGlyph->GetComponent<engine::Image>();
+        engine::Label& play = PlaySign(*pauseButton, 62, Role::Ink);
+        play.SetEnabled(false);
+        std::vector<engine::Ref<engine::CanvasGroup>> dimmed;
+        for (GameObject* object : {tools, pad})
+            dimmed.push_back(engine::MakeRef(&object->AddComponent<engine::CanvasGroup>()));
+        flow->onPhaseChanged.Add([icon = engine::MakeRef(pauseIcon), play = engine::MakeRef(&play),
+                                  dimmed](game::GamePhase, game::GamePhase to) {
+            const bool paused = to == game::GamePhase::Paused;
+            if (engine::Graphic* g = icon.get()) g->SetEnabled(!paused);
+            if (engine::Label* p = play.get()) p->SetEnabled(paused);
+            for (const auto& group : dimmed) {
+                if (engine::CanvasGroup* g = group.get()) g->SetAlpha(paused ? 0.35f : 1.0f);
+            }
+        });
     }
 
     void LoseScreen(GameObject& overlay) {
@@ -467,28 +484,40 @@ struct Builder {
         group.SetInteractable(false);
         dialog.AddComponent<game::GameCompletedMenu>();
         Scrim(dialog, "Scrim");
-        GameObject& card = Card(dialog, "WinCard", {860, 800});
+        GameObject& card = Card(dialog, "WinCard", {860, 980});
         engine::Label& title = Text(card, "LabelWinTitle", "Well done!", 84, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {0, 110});
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {0, 110});
         engine::Label& mode =
             Text(card, "LabelWinMode", "Easy", 48, Role::Accent, TextAnchor::MiddleCenter, true);
-        ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {0, 70});
-        auto row = [&](const char* caption, const char* name, float y) -> engine::Label& {
+        ui::Place(mode.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -175}, {0, 70});
+        // The record mark: shown by the win sequence when the time beats the best.
+        GameObject& record = ui::CreateChild(card, "NewBestMark");
+        ui::Place(record, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -265}, {380, 76});
+        Fill(record, Role::Accent, engine::ShapeKind::RoundedRectangle, 38.0f);
+        engine::Label& recordText = Text(record, "Label", "New best time", 42, Role::AccentText,
+                                         TextAnchor::MiddleCenter, true);
+        ui::Stretch(recordText.gameObject());
+        record.SetActive(false);
+        auto row = [&](const char* caption, const char* name, const char* value,
+                       float y) -> engine::Label& {
             engine::Label& c = Text(card, std::string(name) + "Caption", caption, 44, Role::Muted,
                                     TextAnchor::MiddleLeft);
             ui::Place(c.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
             engine::Label& v =
-                Text(card, name, "00 : 00", 52, Role::CardText, TextAnchor::MiddleRight, true);
+                Text(card, name, value, 52, Role::CardText, TextAnchor::MiddleRight, true);
             ui::Place(v.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-160, 80});
             return v;
         };
-        board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", -330));
-        board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", -430));
+        board->timeLbl = engine::MakeRef(&row("Time", "LabelWinTime", "00 : 00", -370));
+        board->bestTimeLbl = engine::MakeRef(&row("Best time", "LabelWinBest", "00 : 00", -460));
+        board->mistakesLbl = engine::MakeRef(&row("Mistakes", "LabelWinMistakes", "0/3", -550));
+        board->hintsUsedLbl = engine::MakeRef(&row("Hints used", "LabelWinHints", "0", -640));
         board->modeLbl = engine::MakeRef(&mode);
+        board->newBestMark = record.ref();
         ui::ButtonParts newGame =
             PillButton(card, "ButtonWinNewGame", "New game", Role::Accent, Role::AccentText);
-        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90},
+        ui::Place(newGame.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80},
                   {620, 130});
         OnClick(newGame.button,
                 [ref = engine::MakeRef(dialog.GetComponent<game::GameCompletedMenu>())] {
@@ -576,7 +605,7 @@ struct Builder {
         ShowOnClick(open, panel, true);
 
         GameObject& card = ui::CreateChild(panel, "SwitchesCard");
-        ui::Place(card, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -230}, {960, 640});
+        ui::Place(card, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -230}, {960, 800});
         Fill(card, Role::Card, engine::ShapeKind::RoundedRectangle, 40.0f);
         struct Row {
             const char* name;
@@ -587,8 +616,9 @@ struct Builder {
             {"ToggleSound", "Sound", &menu->soundToggle},
             {"ToggleDuplicate", "Highlight mistakes", &menu->duplicateToggle},
             {"ToggleIdentical", "Highlight identical numbers", &menu->identicalNumToggle},
-            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle}};
-        for (int i = 0; i < 4; ++i) {
+            {"ToggleAutoNotes", "Remove notes automatically", &menu->autoToggle},
+            {"ToggleDigitsLeft", "Show digits left on the pad", &menu->digitsLeftToggle}};
+        for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
             const float y = -80.0f - i * 160.0f;
             engine::Label& caption =
                 Text(card, std::string(rows[i].name) + "Caption", rows[i].caption, 46,
@@ -604,25 +634,39 @@ struct Builder {
 
         engine::Label& themesTitle =
             Text(panel, "LabelThemes", "Theme", 52, Role::Ink, TextAnchor::MiddleLeft, true);
-        ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -930}, {-160, 80});
+        ui::Place(themesTitle.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -1090}, {-160, 80});
         GameObject& swatches = ui::CreateChild(panel, "ThemeRow");
-        ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1030}, {960, 260});
+        ui::Place(swatches, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -1190}, {960, 260});
         auto& group = swatches.AddComponent<engine::ToggleGroup>();
         const char* themeNames[] = {"Light", "Dark", "Sepia"};
         for (int k = 0; k < 3; ++k) {
             const float x = (k + 0.5f) / 3.0f;
             GameObject& object = ui::CreateChild(swatches, "ToggleTheme" + std::to_string(k));
             ui::Place(object, {x, 1}, {x, 1}, {0.5f, 1}, {}, {170, 170});
-            GameObject& ring = ui::CreateChild(object, "Ring");
-            ui::Stretch(ring);
-            engine::Image& ringImage = Fill(ring, Role::Accent, engine::ShapeKind::Circle);
-            ringImage.SetRaycastTarget(false);
+            // Each swatch shows its theme's colour inside a thin outline (so the swatch of the
+            // theme in force still stands out on its own background); the chosen one carries
+            // a check mark in its theme's ink.
+            GameObject& chosen = ui::CreateChild(object, "Chosen");
+            ui::Stretch(chosen);
+            engine::Image& chosenRing = Fill(chosen, Role::Accent, engine::ShapeKind::Circle);
+            chosenRing.SetRaycastTarget(false);
+            chosenRing.SetEnabled(false);
+            GameObject& outline = ui::CreateChild(object, "Outline");
+            ui::Stretch(outline, {10, 10, 10, 10});
+            Fill(outline, Role::BoxLines, engine::ShapeKind::Circle).SetRaycastTarget(false);
             GameObject& swatch = ui::CreateChild(object, "Swatch");
             ui::Stretch(swatch, {14, 14, 14, 14});
             engine::Image& swatchImage = ui::AddImage(swatch, {}, engine::ShapeKind::Circle);
+            GameObject& check = ui::CreateChild(object, "Check");
+            ui::Stretch(check);
+            engine::Label& checkMark =
+                ui::AddLabel(check, "\xE2\x9C\x93", 96, {}, TextAnchor::MiddleCenter, true);
             auto& toggle = object.AddComponent<engine::Toggle>();
             toggle.SetTargetGraphic(&swatchImage);
-            toggle.SetGraphic(&ringImage);
+            toggle.SetGraphic(&checkMark);
+            toggle.onValueChanged.Add([ring = engine::MakeRef(&chosenRing)](bool on) {
+                if (engine::Image* r = ring.get()) r->SetEnabled(on);
+            });
             toggle.SetGroup(&group);
             themes->themeToggles.push_back(engine::MakeRef(&toggle));
             engine::Label& name = Text(object, "Name", themeNames[k], 40, Role::Muted);
@@ -631,19 +675,13 @@ struct Builder {
         // The app's own questions go through the dialog stack.
         ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
         ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
-        OnClick(about.button, [] {
-            if (auto* dialogs = shell::DialogController::instance()) {
-                dialogs->ShowOkDialog("Ninefold",
-                                      "Sudoku in four difficulties, 200 puzzles each. Notes, hints and three "
-                                      "mistakes per game. Your game is saved after every move.",
-                                      shell::DialogShow::REPLACE_CURRENT);
-            }
-        });
+        OnClick(about.button, [] { ShowAbout(); });
         ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
         ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
-                dialogs->ShowYesNoDialog("Quit Ninefold?", "Your game is saved and will be here next time.",
+                dialogs->ShowYesNoDialog("Quit Ninefold?",
+                                         "Your game is saved and will be here next time.",
                                          [] { engine::Application::Quit(); }, {});
             }
         });
@@ -658,17 +696,17 @@ struct Builder {
         system.AddComponent<game::GameManager>();
         themes = &system.AddComponent<game::ThemeManager>();
 
-        GameObject& canvas = ui::CreateCanvas(world, "GameCanvas", 0, {1080, 1920}, 0.0f);
-        colours = &canvas.AddComponent<SceneColours>();
+        // Every graphic of the scene names its role; the painter keeps them in the theme.
+        colours = &system.AddComponent<game::ThemePainter>();
+        GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
         Fill(background, Role::Background);
         menu = &canvas.AddComponent<game::MainMenu>();
-        // Everything but the background keeps clear of notches and rounded corners.
-        // The layout is a reference-tall column, centred in the safe area of taller screens.
+        // Everything but the background keeps clear of notches and rounded corners; GameLayout
+        // arranges the blocks for the screen's shape.
         GameObject& safe = shell::CreateSafeAreaPanel(canvas);
         GameObject& column = ui::CreateChild(safe, "Content");
-        ui::Place(column, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 1920});
 
         BoardGrid(column);  // the board first: the header and bars wire into it
         Header(column);
@@ -677,8 +715,9 @@ struct Builder {
         NumberPad(column);
         canvas.AddComponent<game::KeyboardControls>();
 
-        GameObject& overlay = ui::CreateCanvas(world, "OverlayCanvas", 10, {1080, 1920}, 0.0f);
-        PauseDialog(overlay);
+        PauseDialog(*column.FindChild("Board"));
+        FollowPause(column);
+        GameObject& overlay = ScreenCanvas(world, "OverlayCanvas", 10);
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);
@@ -688,18 +727,47 @@ struct Builder {
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
-        GameObject& hintCanvas = ui::CreateCanvas(world, "FirstErrorCanvas", 20, {1080, 1920}, 0.0f);
-        game::CreateFirstErrorTutorial(hintCanvas);
-        GameObject& tutorialCanvas = ui::CreateCanvas(world, "TutorialCanvas", 40, {1080, 1920}, 0.0f);
-        game::CreateTutorialScreen(tutorialCanvas);
+        GameObject& hintCanvas = ScreenCanvas(world, "FirstErrorCanvas", 20);
+        game::CreateFirstErrorTutorial(hintCanvas, colours);
+        GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
+        game::CreateTutorialScreen(tutorialCanvas, colours);
 
-        GameObject& dialogCanvas = ui::CreateCanvas(world, "DialogCanvas", 50, {1080, 1920}, 0.0f);
+        GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
         shell::CreateDialogOverlay(dialogCanvas);
         BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
-        GameObject& toastCanvas = ui::CreateCanvas(world, "ToastCanvas", 60, {1080, 1920}, 0.0f);
-        shell::CreateToast(toastCanvas, ThemedToastColours());
+        GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
+        ThemedToast(shell::CreateToast(toastCanvas));
         shell::CreateScreenFader(world);
         Covers(overlay);
+        Layout(canvas, column);
+    }
+
+    void Layout(GameObject& canvas, GameObject& column) {
+        auto rect = [](GameObject* object) {
+            return engine::MakeRef(object != nullptr ? object->GetComponent<engine::RectTransform>()
+                                                     : nullptr);
+        };
+        auto& layout = canvas.AddComponent<GameLayout>();
+        layout.canvas = rect(&canvas);
+        layout.column = rect(&column);
+        layout.header = rect(column.FindChild("Header"));
+        layout.bar = rect(column.FindChild("Bar"));
+        layout.boardFrame = rect(column.FindChild("BoardFrame"));
+        layout.board = rect(column.FindChild("Board"));
+        layout.buttonRow = rect(column.FindChild("ButtonRow"));
+        layout.pad = rect(column.FindChild("NumberPad"));
+    }
+
+    // The shell's toast knows no theme: its two graphics are the painter's like any other.
+    void ThemedToast(shell::Toast& toast) {
+        if (engine::RectTransform* background = toast.backgroundTransform.get()) {
+            if (auto* image = background->GetComponent<engine::Image>())
+                colours->Add(*image, Role::ToastBackground);
+        }
+        if (engine::RectTransform* message = toast.messageTransform.get()) {
+            if (auto* label = message->GetComponent<engine::Label>())
+                colours->Add(*label, Role::ToastText);
+        }
     }
 
     // What keeps the player from the board while it is up: entries wait and the clock stands.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -45,6 +47,9 @@ class Behaviour {
 
     std::weak_ptr<const void> lifetime() const { return lifetime_.Watch(); }
 
+    // Its place in the order of creation: hooks of one phase run in this order.
+    std::uint64_t creationOrder() const { return order_; }
+
   protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -55,10 +60,28 @@ class Behaviour {
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationFocus(bool focused) { (void)focused; }
+    // After its object moved to another parent (called on the moved object's components).
+    virtual void OnTransformParentChanged() {}
 
   private:
     friend class World;
     friend class GameObject;
+
+    // Whether T keeps the base Update (or LateUpdate): naming it through T then yields the
+    // base's member. Any override, public or not, makes the answer false, so only
+    // behaviours that cannot have an update are left out of the per-frame lists.
+    template <class T>
+    static constexpr bool InheritsUpdate() {
+        return requires {
+            { &T::Update } -> std::same_as<void (Behaviour::*)()>;
+        };
+    }
+    template <class T>
+    static constexpr bool InheritsLateUpdate() {
+        return requires {
+            { &T::LateUpdate } -> std::same_as<void (Behaviour::*)()>;
+        };
+    }
 
     GameObject* gameObject_ = nullptr;
     std::uint64_t order_ = 0;  // creation order: hooks of one phase run in this order
@@ -68,6 +91,8 @@ class Behaviour {
     bool started_ = false;
     bool pendingDestroy_ = false;
     bool destroyed_ = false;
+    bool hasUpdate_ = true;  // false when its class cannot override Update
+    bool hasLateUpdate_ = true;
     std::unordered_map<std::string, std::function<void(const std::string&)>> messages_;
     Lifetime lifetime_;
 };

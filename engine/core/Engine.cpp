@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/input/Input.h"
@@ -69,8 +70,24 @@ void Engine::StepFrames(int frames) {
 }
 
 void Engine::StepSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) {
+        LogError("Engine::StepSeconds: a wait must be 0 or more seconds, got " +
+                 std::to_string(seconds));
+        return;
+    }
     // Rounded so that a wait of 1 s is exactly 60 frames despite floating-point steps.
-    StepFrames(static_cast<int>(std::llround(seconds / Time::kSimulatedStep)));
+    auto frames = [](double s) { return static_cast<int>(std::llround(s / Time::kSimulatedStep)); };
+    if (seconds <= kLongestSteppedWait) {
+        StepFrames(frames(seconds));
+        return;
+    }
+    // Frame by frame at both ends, so what was under way settles and what the long frame
+    // started plays out; the frame between carries the rest of the time.
+    const int edge = frames(kLongestSteppedWait / 2.0);
+    StepFrames(edge);
+    if (simulated_ != nullptr) simulated_->Advance(seconds - 2.0 * edge * Time::kSimulatedStep);
+    Step();
+    StepFrames(edge);
 }
 
 void Engine::RequestFrame() {

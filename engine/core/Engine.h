@@ -45,8 +45,13 @@ class Engine {
 
     // Headless: advance the simulated clock by one fixed step and run a frame, N times.
     void StepFrames(int frames);
-    // Headless: run fixed steps until `seconds` of simulated time have passed.
+    // Headless: run fixed steps until `seconds` of simulated time have passed. A wait longer
+    // than kLongestSteppedWait runs the first and the last half of that at the fixed step and
+    // passes the time between in one long frame, as a device whose frames stalled would (a
+    // routine due in it resumes once, at its end), so even a wait of years costs a few
+    // thousand frames. A negative or non-finite wait is logged and runs nothing.
     void StepSeconds(double seconds);
+    static constexpr double kLongestSteppedWait = 60.0;
 
     // Asks for another frame soon even though nothing is due (animations call this).
     static void RequestFrame();

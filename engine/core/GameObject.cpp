@@ -51,6 +51,10 @@ void GameObject::SetParent(GameObject* parent) {
     std::unique_ptr<GameObject> detached = world_->Detach(*this);
     if (detached == nullptr) return;
     world_->Adopt(std::move(detached), parent);
+    // Index loop: a hook may add components.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (!components_[i]->destroyed_) components_[i]->OnTransformParentChanged();
+    }
     const bool now = activeInHierarchy();
     if (world_->constructing_ > 0) return;
     if (!was && now) world_->Wake(*this);

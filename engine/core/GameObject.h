@@ -51,6 +51,8 @@ class GameObject {
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Behaviour, T>, "components derive from engine::Behaviour");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->hasUpdate_ = !Behaviour::InheritsUpdate<T>();
+        component->hasLateUpdate_ = !Behaviour::InheritsLateUpdate<T>();
         T& ref = *component;
         Attach(std::move(component));
         return ref;

@@ -103,6 +103,8 @@ void World::EndConstruction() {
 void World::Register(Behaviour& component) {
     component.order_ = nextOrder_++;
     behaviours_.push_back(&component);
+    if (component.hasUpdate_) updaters_.push_back(&component);
+    if (component.hasLateUpdate_) lateUpdaters_.push_back(&component);
 }
 
 std::unique_ptr<GameObject> World::Detach(GameObject& object) {
@@ -222,7 +224,10 @@ void World::DestroyComponentNow(Behaviour& b) {
 // Frees what was destroyed, once per flush: one pass over the update list, not one per object.
 void World::CollectGarbage() {
     if (graveyard_.empty() && componentGraveyard_.empty()) return;
-    std::erase_if(behaviours_, [](const Behaviour* b) { return b->destroyed_; });
+    const auto destroyed = [](const Behaviour* b) { return b->destroyed_; };
+    std::erase_if(behaviours_, destroyed);
+    std::erase_if(updaters_, destroyed);
+    std::erase_if(lateUpdaters_, destroyed);
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -274,7 +279,7 @@ bool World::Matches(const Behaviour* b, bool includeInactive, bool includeTempla
 GameObject* World::Find(std::string_view name, bool includeInactive) const {
     GameObject* found = nullptr;
     auto visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeSelf_) return true;  // an inactive subtree is skipped
+        if (!includeInactive && !o.activeInHierarchy()) return true;  // nor under an inactive one
         if (o.name_ == name && !o.pendingDestroy_) {
             found = &o;
             return false;
@@ -382,20 +387,21 @@ void World::RunStarts() {
     }
 }
 
-// Update: creation order; behaviours created during the walk wait for their Start.
+// Update: creation order; behaviours created during the walk wait for their Start. Only
+// behaviours whose class has an Update are listed.
 void World::RunUpdates() {
-    const std::size_t n = behaviours_.size();
+    const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = updaters_[i];
         if (b != nullptr && b->started_ && b->isActiveAndEnabled()) b->Update();
     }
 }
 
 // LateUpdate: as Update, after the routines of the frame.
 void World::RunLateUpdates() {
-    const std::size_t n = behaviours_.size();
+    const std::size_t n = lateUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = lateUpdaters_[i];
         if (b != nullptr && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
     }
 }

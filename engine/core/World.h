@@ -94,6 +94,9 @@ class World {
     Routines& routines() { return routines_; }
     const Routines& routines() const { return routines_; }
     std::size_t objectCount() const;
+    // How many behaviours the Update and LateUpdate phases visit: those whose class has one.
+    std::size_t updateListSize() const { return updaters_.size(); }
+    std::size_t lateUpdateListSize() const { return lateUpdaters_.size(); }
 
     // Destroys everything, persistent objects and templates included (shutdown, tests).
     void Clear();
@@ -126,7 +129,10 @@ class World {
     Roots persistentRoots_;
     Roots templates_;
     std::vector<Behaviour*> behaviours_;  // creation order
-    Roots graveyard_;                     // destroyed this flush, freed by CollectGarbage
+    // The behaviours whose class has an Update (LateUpdate), in creation order.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> lateUpdaters_;
+    Roots graveyard_;  // destroyed this flush, freed by CollectGarbage
     std::vector<std::unique_ptr<Behaviour>> componentGraveyard_;
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyQueue_;

@@ -1,6 +1,15 @@
 #include "engine/platform/Json.h"
 
+#include <utility>
+
 namespace engine::json {
+
+FieldError::FieldError(std::string path, std::string reason)
+    : std::runtime_error("at " + (path.empty() ? std::string("the top level") : path) + ": " +
+                         reason),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
 namespace detail {
 namespace {
 
@@ -49,6 +58,14 @@ std::string Locate(const nlohmann::json& expected, const nlohmann::json& actual,
 
 }  // namespace
 
+FieldError KindError(const char* expected, const char* found) {
+    return FieldError("", std::string("expected ") + expected + ", found " + found);
+}
+
+void ExpectObject(const nlohmann::json& j) {
+    if (!j.is_object()) throw KindError("object", j.type_name());
+}
+
 std::string Describe(const std::exception& e) {
     std::string_view text = e.what();
     if (text.starts_with("[json.exception.")) {
@@ -71,6 +88,10 @@ std::string Dump(const nlohmann::ordered_json& j) {
 }
 
 }  // namespace detail
+
+FieldError FieldError::Within(std::string_view step) const {
+    return FieldError("/" + detail::Escape(std::string(step)) + path_, reason_);
+}
 
 Result<nlohmann::json> Parse(std::string_view text) {
     try {

@@ -3,12 +3,15 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <unordered_map>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/platform/Log.h"
@@ -87,6 +90,7 @@ struct Slot {
 class Store {
   public:
     ~Store() {
+        SetWriteBehind(false);  // everything set is committed before the file closes
         for (sqlite3_stmt* stmt : {upsert_, select_, remove_, removeAll_}) {
             sqlite3_finalize(stmt);
         }
@@ -103,20 +107,61 @@ class Store {
 
     // `bind` binds the value as parameter 3 and returns an SQLite code. Once the row is
     // committed, `slot` is what a read of the key gives from now on.
-    template <class Bind>
-    void Set(std::string_view key, ValueType type, Bind&& bind, Slot slot) {
-        Use use(upsert_);
-        int rc = BindText(*use, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text(*use, 2, TypeName(type), -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = bind(*use);
-        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
-        if (rc != SQLITE_DONE) {
+    // Writes at once, or with write-behind queues the row for the writer and answers reads
+    // from memory until it is committed.
+    void Set(std::string_view key, ValueType type, Slot slot) {
+        slot.present = true;
+        slot.type = type;
+        if (writer_.joinable()) {
+            {
+                std::lock_guard lock(queueMutex_);
+                // A row still waiting is replaced: the whole queue commits as one transaction.
+                bool replaced = false;
+                for (auto& [pendingKey, pendingSlot] : queue_) {
+                    if (pendingKey == key) {
+                        pendingSlot = slot;
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (!replaced) queue_.emplace_back(std::string(key), slot);
+                ++enqueued_;
+            }
+            queued_.notify_one();
+            cache_[std::string(key)] = std::move(slot);
+            return;
+        }
+        std::lock_guard lock(dbMutex_);
+        if (const int rc = Upsert(key, slot); rc != SQLITE_DONE) {
             cache_.erase(std::string(key));  // unknown now: the next read asks the table
             return Fail("cannot set", key, rc);
         }
-        slot.present = true;
-        slot.type = type;
         cache_[std::string(key)] = std::move(slot);
+    }
+
+    // Write-behind: Sets return at once and a writer thread commits them in order, in batches,
+    // each batch one transaction. Flush waits until everything set so far is committed.
+    void SetWriteBehind(bool on) {
+        if (on == writer_.joinable()) return;
+        if (on) {
+            stop_ = false;
+            writer_ = std::thread([this] { WriteLoop(); });
+            return;
+        }
+        Flush();
+        {
+            std::lock_guard lock(queueMutex_);
+            stop_ = true;
+        }
+        queued_.notify_one();
+        writer_.join();
+    }
+
+    void Flush() {
+        if (!writer_.joinable()) return;
+        std::unique_lock lock(queueMutex_);
+        const std::uint64_t target = enqueued_;
+        drained_.wait(lock, [&] { return committed_ >= target; });
     }
 
     // The key's row as last committed. Reads are remembered, so the many reads of a frame
@@ -126,6 +171,7 @@ class Store {
         const std::string name(key);
         auto found = cache_.find(name);
         if (found != cache_.end()) return found->second;
+        std::lock_guard lock(dbMutex_);
         Slot slot;
         Use use(select_);
         int rc = BindText(*use, 1, key);
@@ -135,9 +181,12 @@ class Store {
             const std::string_view type = stored != nullptr ? stored : "";
             slot.present = true;
             slot.column = sqlite3_column_type(*use, 1);
-            if (type == TypeName(ValueType::Int)) slot.type = ValueType::Int;
-            else if (type == TypeName(ValueType::Float)) slot.type = ValueType::Float;
-            else slot.type = ValueType::String;
+            if (type == TypeName(ValueType::Int))
+                slot.type = ValueType::Int;
+            else if (type == TypeName(ValueType::Float))
+                slot.type = ValueType::Float;
+            else
+                slot.type = ValueType::String;
             slot.integer = sqlite3_column_int64(*use, 1);
             slot.real = sqlite3_column_double(*use, 1);
             if (slot.column == SQLITE_TEXT) {
@@ -156,6 +205,8 @@ class Store {
     bool Has(std::string_view key) { return Lookup(key).present; }
 
     void Delete(std::string_view key) {
+        Flush();  // a queued Set of the key must not land after the delete
+        std::lock_guard lock(dbMutex_);
         Use use(remove_);
         int rc = BindText(*use, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(*use);
@@ -164,6 +215,8 @@ class Store {
     }
 
     void DeleteAll() {
+        Flush();
+        std::lock_guard lock(dbMutex_);
         Use use(removeAll_);
         int rc = sqlite3_step(*use);
         cache_.clear();
@@ -171,6 +224,8 @@ class Store {
     }
 
     void Checkpoint() {
+        Flush();
+        std::lock_guard lock(dbMutex_);
         // TRUNCATE also empties the WAL, so the main file alone holds everything.
         int rc =
             sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -183,6 +238,67 @@ class Store {
 
   private:
     Store() = default;
+
+    // Binds and runs the upsert of one row; the caller holds dbMutex_.
+    int Upsert(std::string_view key, const Slot& slot) {
+        Use use(upsert_);
+        int rc = BindText(*use, 1, key);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(*use, 2, TypeName(slot.type), -1, SQLITE_STATIC);
+        if (rc == SQLITE_OK) {
+            switch (slot.type) {
+                case ValueType::Int:
+                    rc = sqlite3_bind_int64(*use, 3, slot.integer);
+                    break;
+                case ValueType::Float:
+                    rc = sqlite3_bind_double(*use, 3, slot.real);
+                    break;
+                case ValueType::String:
+                    rc = BindText(*use, 3, slot.text);
+                    break;
+            }
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(*use);
+        return rc;
+    }
+
+    void WriteLoop() {
+        std::vector<std::pair<std::string, Slot>> batch;
+        for (;;) {
+            std::uint64_t upTo = 0;
+            {
+                std::unique_lock lock(queueMutex_);
+                queued_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) return;  // stopping, and nothing left
+                batch.swap(queue_);
+                upTo = enqueued_;
+            }
+            CommitBatch(batch);
+            batch.clear();
+            {
+                std::lock_guard lock(queueMutex_);
+                committed_ = upTo;
+            }
+            drained_.notify_all();
+        }
+    }
+
+    // One transaction for the batch; a row that fails is logged and the rest still commit.
+    void CommitBatch(const std::vector<std::pair<std::string, Slot>>& batch) {
+        std::lock_guard lock(dbMutex_);
+        const bool inTransaction = batch.size() > 1 && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr,
+                                                                    nullptr, nullptr) == SQLITE_OK;
+        for (const auto& [key, slot] : batch) {
+            if (const int rc = Upsert(key, slot); rc != SQLITE_DONE) Fail("cannot set", key, rc);
+        }
+        if (inTransaction) {
+            if (const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+                rc != SQLITE_OK) {
+                Fail("cannot commit " + std::to_string(batch.size()) + " changes", {}, rc);
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+    }
 
     // The code's meaning, plus the connection's detail when it adds anything.
     std::string Describe(int rc) const {
@@ -309,18 +425,27 @@ class Store {
     }
 
     std::string path_;
+    std::mutex dbMutex_;  // the connection and its statements: main thread and writer
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Slot> cache_;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* removeAll_ = nullptr;
+
+    std::thread writer_;
+    std::mutex queueMutex_;
+    std::condition_variable queued_, drained_;
+    std::vector<std::pair<std::string, Slot>> queue_;
+    std::uint64_t enqueued_ = 0, committed_ = 0;
+    bool stop_ = false;
 };
 
 struct State {
     std::unique_ptr<Store> store;
     bool opened = false;     // by Open, as opposed to lazily on first use
     bool lazyTried = false;  // one warning and one in-memory store until Close
+    bool writeBehind = false;
 };
 
 State& state() {
@@ -378,11 +503,18 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
     return fs::path(target);
 }
 
-template <class Bind>
-void SetValue(std::string_view key, ValueType type, Bind&& bind, Slot slot) {
-    if (Store* store = Current()) store->Set(key, type, bind, std::move(slot));
+void SetValue(std::string_view key, ValueType type, Slot slot) {
+    if (Store* store = Current()) store->Set(key, type, std::move(slot));
 }
 
+}  // namespace
+
+namespace {
+Status Opened(Status status) {
+    State& s = state();
+    if (s.store && s.writeBehind) s.store->SetWriteBehind(true);
+    return status;
+}
 }  // namespace
 
 Status Prefs::Open(const std::filesystem::path& file) {
@@ -393,7 +525,7 @@ Status Prefs::Open(const std::filesystem::path& file) {
 
     OpenFailure failure;
     s.store = Store::Make(path, failure);
-    if (s.store) return Status::Ok();
+    if (s.store) return Opened(Status::Ok());
 
     std::string reason;
     if (failure.damaged) {
@@ -403,7 +535,7 @@ Status Prefs::Open(const std::filesystem::path& file) {
                      moved->string() + " and started a fresh store");
             OpenFailure fresh;
             s.store = Store::Make(path, fresh);
-            if (s.store) return Status::Ok();
+            if (s.store) return Opened(Status::Ok());
             reason = "cannot create a fresh store at " + path + ": " + fresh.message;
         } else {
             reason = path + " is damaged (" + failure.message +
@@ -414,7 +546,7 @@ Status Prefs::Open(const std::filesystem::path& file) {
     }
     LogError("prefs: " + reason + "; preferences will not persist this session");
     s.store = MakeMemoryStore();
-    return Error{reason};
+    return Opened(Error{reason});
 }
 
 void Prefs::Close() {
@@ -433,9 +565,7 @@ void Prefs::SetInt(std::string_view key, int value) {
     slot.column = SQLITE_INTEGER;
     slot.integer = value;
     slot.real = value;
-    SetValue(
-        key, ValueType::Int, [&](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 3, value); },
-        std::move(slot));
+    SetValue(key, ValueType::Int, std::move(slot));
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) {
@@ -461,10 +591,7 @@ void Prefs::SetFloat(std::string_view key, float value) {
     Slot slot;
     slot.column = SQLITE_FLOAT;
     slot.real = static_cast<double>(value);
-    SetValue(
-        key, ValueType::Float,
-        [&](sqlite3_stmt* stmt) { return sqlite3_bind_double(stmt, 3, static_cast<double>(value)); },
-        std::move(slot));
+    SetValue(key, ValueType::Float, std::move(slot));
 }
 
 float Prefs::GetFloat(std::string_view key, float defaultValue) {
@@ -483,9 +610,7 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
     Slot slot;
     slot.column = SQLITE_TEXT;
     slot.text.assign(value.data(), value.size());
-    SetValue(
-        key, ValueType::String, [&](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); },
-        std::move(slot));
+    SetValue(key, ValueType::String, std::move(slot));
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
@@ -513,6 +638,16 @@ void Prefs::DeleteAll() {
 
 void Prefs::Save() {
     if (Store* store = Current()) store->Checkpoint();
+}
+
+void Prefs::SetWriteBehind(bool on) {
+    State& s = state();
+    s.writeBehind = on;
+    if (s.store) s.store->SetWriteBehind(on);
+}
+
+void Prefs::Flush() {
+    if (Store* store = state().store.get()) store->Flush();
 }
 
 }  // namespace engine

@@ -13,9 +13,9 @@ namespace engine {
 // so a person can read it with the sqlite3 shell.
 //
 // Every Set is committed before it returns (WAL, synchronous=NORMAL): a killed process
-// loses nothing already set. A key holds one type at a time; a Get of another type returns
-// the default, and a Set replaces the key's type. Failures are logged, never thrown: a
-// getter then returns its default. Main thread only.
+// loses nothing already set; with write-behind, nothing set before the last Flush. A key holds one
+// type at a time; a Get of another type returns the default, and a Set replaces the key's type.
+// Failures are logged, never thrown: a getter then returns its default. Main thread only.
 class Prefs {
   public:
     // Opens or creates the store at `file`, closing any store already open. A damaged file
@@ -44,6 +44,14 @@ class Prefs {
 
     // Moves everything committed into the main file and syncs it (a WAL checkpoint).
     static void Save();
+
+    // Write-behind, for the game's frame loop: a Set returns once it is in memory (reads see
+    // it at once) and a writer thread commits the rows in order, in batches; Flush returns
+    // when everything set before it is committed, so a caller that flushes before showing a
+    // frame never shows a change a kill would lose. Close, Save and deletes flush first. Off
+    // by default, where every Set is committed before it returns. Kept across Open.
+    static void SetWriteBehind(bool on);
+    static void Flush();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "engine/platform/Log.h"
@@ -134,6 +135,22 @@ std::vector<std::pair<std::string, std::string>> Resources::LoadAllText(std::str
         assets.emplace_back(prefix + name, std::move(text).value());
     }
     return assets;
+}
+
+Result<std::vector<std::string>> Resources::List(std::string_view path) {
+    Result<std::string> clean = Normalize(path);
+    if (!clean) return Error{clean.error()};
+    std::error_code ec;
+    fs::directory_iterator it(RootPath() / *clean, ec);
+    if (ec) return Error{"resource folder not found: " + std::string(path)};
+    std::set<std::string> names;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || ExtensionRank(it->path()) < 0) continue;
+        names.insert(it->path().stem().string());
+    }
+    if (ec) return Error{"cannot list the resource folder " + std::string(path)};
+    return std::vector<std::string>(names.begin(), names.end());
 }
 
 }  // namespace engine

@@ -24,6 +24,10 @@ class Resources {
     // (resource path without extension, text). Nothing found gives an empty list; an empty
     // path means the Resources folder itself.
     static std::vector<std::pair<std::string, std::string>> LoadAllText(std::string_view path);
+    // The names, without extension, of the text assets directly in the folder `path`, sorted
+    // and each once; nothing is read, so a large folder costs one directory listing. Refuses
+    // the paths LoadText refuses; a folder that is not there is an error.
+    static Result<std::vector<std::string>> List(std::string_view path);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -100,6 +101,62 @@ Error ConversionError(std::string_view key, const char* expected, std::string_vi
                  std::string(text) + "'"};
 }
 
+// Sizes, timeouts and resolutions: a negative one means nothing (and -1 bytes turns into the
+// largest size once cast), so it is refused wherever it comes from. The frame rate is not
+// here: the run loop takes at least 1.
+constexpr std::string_view kNonNegative[] = {
+    "http.connect_timeout_ms", "http.total_timeout_ms", "http.max_body_bytes",
+    "display.window_width",    "display.window_height", "display.headless_width",
+    "display.headless_height", "display.headless_dpi",  "display.simulated_dpi",
+    "audio.buffer_frames",
+};
+// Files the game writes in its data folder: a relative path that stays inside it.
+constexpr std::string_view kDataFiles[] = {"log.file", "prefs.file"};
+
+bool StaysInside(const std::string& text) {
+    if (text.empty() || text.find('\0') != std::string::npos) return false;
+    const std::filesystem::path path(text);
+    if (path.has_root_name() || path.has_root_directory()) return false;
+    for (const auto& part : path) {
+        if (part == "..") return false;
+    }
+    const std::filesystem::path name = path.filename();
+    return !name.empty() && name != "." && name != "..";
+}
+
+// Whether `value` is allowed for `key`; keys without a rule take any value of their type.
+Status CheckValue(std::string_view key, const json& value) {
+    for (std::string_view k : kNonNegative) {
+        if (k == key && value.is_number() && value.get<double>() < 0) {
+            return Error{"setting '" + std::string(key) + "' must be 0 or more, got " +
+                         value.dump()};
+        }
+    }
+    for (std::string_view k : kDataFiles) {
+        if (k == key && value.is_string() && !StaysInside(value.get<std::string>())) {
+            return Error{"setting '" + std::string(key) +
+                         "' must name a file inside the data folder, got '" +
+                         value.get<std::string>() + "'"};
+        }
+    }
+    return Status::Ok();
+}
+
+// The first value of `root` that breaks a rule.
+Status CheckAll(json& root) {
+    auto check = [&](std::string_view key) -> Status {
+        const json* node = Find(root, key);
+        return node == nullptr ? Status::Ok() : CheckValue(key, *node);
+    };
+    for (std::string_view key : kNonNegative) {
+        if (Status ok = check(key); !ok) return ok;
+    }
+    for (std::string_view key : kDataFiles) {
+        if (Status ok = check(key); !ok) return ok;
+    }
+    return Status::Ok();
+}
+
 // The replacement for `current` parsed from `text`, in the same type.
 Result<json> Convert(std::string_view key, const json& current, std::string_view text) {
     switch (current.type()) {
@@ -142,6 +199,9 @@ Status Settings::LoadFile(const std::filesystem::path& file) {
     if (!root.is_object()) {
         return Error{"the settings file " + file.string() + " must hold a JSON object"};
     }
+    if (Status allowed = CheckAll(root); !allowed) {
+        return Error{"the settings file " + file.string() + ": " + allowed.error()};
+    }
     LoadJson(std::move(root));
     return Status::Ok();
 }
@@ -170,6 +230,7 @@ Status Settings::Override(std::string_view assignment) {
     if (node == nullptr) return Error{"unknown setting '" + std::string(key) + "'"};
     Result<json> converted = Convert(key, *node, text);
     if (!converted) return Error{converted.error()};
+    if (Status allowed = CheckValue(key, *converted); !allowed) return allowed;
     *node = std::move(converted).value();
     return Status::Ok();
 }

@@ -52,21 +52,24 @@ std::vector<PixelRect> MergeDamage(std::vector<PixelRect> rects, std::size_t max
         for (const PixelRect& r : rects) all = BoundingUnion(all, r);
         rects.assign(1, all);
     };
-    // Pairwise merging is cubic; far more rects than allowed are collapsed at once.
+    // Far more rects than allowed are collapsed at once.
     if (rects.size() > 4 * maxRects) {
         collapse();
         return rects;
     }
+    // Each rect absorbs every later one it touches, growing as it does; passes repeat only
+    // while a grown rect reached one it had already passed. The order of the rest is kept.
     bool merged = true;
     while (merged) {
         merged = false;
-        for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size();) {
                 if (TouchOrOverlap(rects[i], rects[j])) {
                     rects[i] = BoundingUnion(rects[i], rects[j]);
                     rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
-                    break;
+                } else {
+                    ++j;
                 }
             }
         }

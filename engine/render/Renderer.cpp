@@ -18,7 +18,9 @@ constexpr int kMaxTargetSide = 16384;
 // A mask beyond this many pixels is not worth caching (and could exhaust memory for an
 // absurd rectangle); such shapes take a cheaper path.
 constexpr std::int64_t kMaxMaskPixels = 2048 * 2048;
-constexpr std::size_t kMaxDamageRects = 8;
+// A region costs a pass over the commands besides its pixels; beyond this many the damage
+// collapses into its bounding box. Enough for every cell of the board changing at once.
+constexpr std::size_t kMaxDamageRects = 96;
 
 enum MaskKind {
     kMaskRect = 0,
@@ -94,8 +96,37 @@ Result<std::unique_ptr<Renderer>> Renderer::Create(int width, int height, Render
     return renderer;
 }
 
+Result<std::unique_ptr<Renderer>> Renderer::CreateOn(SDL_Surface* target, RendererOptions options) {
+    std::unique_ptr<Renderer> renderer(new Renderer(std::move(options)));
+    if (Status lent = renderer->Retarget(target); !lent) return Error{lent.error()};
+    return renderer;
+}
+
+bool Renderer::CanDrawOn(const SDL_Surface* surface) {
+    return surface != nullptr && surface->format != nullptr &&
+           surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch % 4 == 0 &&
+           surface->w > 0 && surface->h > 0 && surface->w <= kMaxTargetSide &&
+           surface->h <= kMaxTargetSide;
+}
+
 Renderer::~Renderer() {
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface_ && ownsSurface_) SDL_FreeSurface(surface_);
+}
+
+Status Renderer::Retarget(SDL_Surface* target) {
+    if (!CanDrawOn(target)) {
+        return Error{"renderer: cannot draw on that surface (it needs 32-bit XRGB pixels)"};
+    }
+    if (surface_ && ownsSurface_) SDL_FreeSurface(surface_);
+    surface_ = target;
+    ownsSurface_ = false;
+    width_ = target->w;
+    height_ = target->h;
+    previous_.clear();
+    previousBounds_.clear();
+    lastDamage_.clear();
+    fullRedraw_ = true;
+    return Status::Ok();
 }
 
 Status Renderer::MakeTarget(int width, int height) {
@@ -108,8 +139,9 @@ Status Renderer::MakeTarget(int width, int height) {
     if (surface == nullptr) {
         return Error{std::string("renderer: cannot create the target surface: ") + SDL_GetError()};
     }
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface_ && ownsSurface_) SDL_FreeSurface(surface_);
     surface_ = surface;
+    ownsSurface_ = true;
     width_ = width;
     height_ = height;
     SDL_FillRect(
@@ -123,7 +155,7 @@ Status Renderer::MakeTarget(int width, int height) {
 }
 
 Status Renderer::Resize(int width, int height) {
-    if (width == width_ && height == height_) return Status::Ok();
+    if (ownsSurface_ && width == width_ && height == height_) return Status::Ok();
     return MakeTarget(width, height);
 }
 
@@ -198,6 +230,7 @@ PixelRect Renderer::TextPlacement(const TextCommand& text, TextRenderer::Label* 
 
 PixelRect Renderer::Bounds(const DrawCommand& command) {
     PixelRect bounds;
+    if (command.kind == DrawCommand::Kind::None) return bounds;
     if (command.kind == DrawCommand::Kind::Text) {
         bounds = TextPlacement(command.text, nullptr);
     } else {
@@ -211,39 +244,65 @@ PixelRect Renderer::Bounds(const DrawCommand& command) {
 
 std::int64_t Renderer::Draw(const DrawList& list) {
     const std::vector<DrawCommand>& commands = list.commands();
-    if (!fullRedraw_ && commands == previous_) {
-        lastDamage_.clear();
-        lastDrawnPixels_ = 0;
-        return 0;
-    }
-    const std::size_t n = commands.size(), m = previous_.size();
-    std::vector<PixelRect> bounds(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        // A command equal to the one at the same place, counted from the front or the back,
-        // has the same bounds; only new or changed commands are laid out again.
-        if (!fullRedraw_ && i < m && previous_[i] == commands[i]) {
-            bounds[i] = previousBounds_[i];
-        } else if (!fullRedraw_ && i + m >= n && previous_[i + m - n] == commands[i]) {
-            bounds[i] = previousBounds_[i + m - n];
-        } else {
-            bounds[i] = Bounds(commands[i]);
-        }
-    }
-
     const PixelRect screen{0, 0, width_, height_};
+    const bool sameList =
+        !fullRedraw_ && list.id() == drawnList_ && commands.size() == previous_.size();
     std::vector<PixelRect> damage;
-    if (fullRedraw_) {
-        damage.push_back(screen);
+    if (sameList && list.version() == drawnVersion_) {
+        // The list has not changed since it was drawn.
+    } else if (sameList && !list.rebuilt() && list.version() == drawnVersion_ + 1) {
+        // Rewritten in place: only the rewritten commands can damage, each at its old and new
+        // bounds.
+        for (std::size_t i : list.changedIndices()) {
+            if (i >= commands.size() || previous_[i] == commands[i]) continue;
+            damage.push_back(previousBounds_[i]);
+            previousBounds_[i] = Bounds(commands[i]);
+            previous_[i] = commands[i];
+            damage.push_back(previousBounds_[i]);
+        }
+    } else if (!fullRedraw_ && commands == previous_) {
+        // Another list, or a rebuilt one, with the same commands.
     } else {
-        damage = DiffDrawLists(previous_, previousBounds_, commands, bounds);
-        for (PixelRect& r : damage) r = Intersect(r, screen);
-        damage = MergeDamage(std::move(damage), kMaxDamageRects);
+        const std::size_t n = commands.size(), m = previous_.size();
+        std::vector<PixelRect> bounds(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // A command equal to the one at the same place, counted from the front or the
+            // back, has the same bounds; only new or changed commands are laid out again.
+            if (!fullRedraw_ && i < m && previous_[i] == commands[i]) {
+                bounds[i] = previousBounds_[i];
+            } else if (!fullRedraw_ && i + m >= n && previous_[i + m - n] == commands[i]) {
+                bounds[i] = previousBounds_[i + m - n];
+            } else {
+                bounds[i] = Bounds(commands[i]);
+            }
+        }
+        if (fullRedraw_) {
+            damage.push_back(screen);
+        } else {
+            damage = DiffDrawLists(previous_, previousBounds_, commands, bounds);
+        }
+        previous_ = commands;
+        previousBounds_ = std::move(bounds);
     }
+    drawnList_ = list.id();
+    drawnVersion_ = list.version();
+    fullRedraw_ = false;
+    for (PixelRect& r : damage) r = Intersect(r, screen);
+    damage = MergeDamage(std::move(damage), kMaxDamageRects);
+    lastDrawnPixels_ = Repaint(previous_, previousBounds_, damage);
+    lastDamage_ = std::move(damage);
+    return lastDrawnPixels_;
+}
 
-    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                           width_, height_};
+std::int64_t Renderer::Repaint(const std::vector<DrawCommand>& commands,
+                               const std::vector<PixelRect>& bounds,
+                               const std::vector<PixelRect>& damage) {
+    if (damage.empty()) return 0;
+    const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+    const PixelView target = Target();
     Rgba8 clear = ToRgba(clear_);
     clear.a = 255;
+    const std::size_t n = commands.size();
     std::int64_t pixels = 0;
     for (const PixelRect& region : damage) {
         pixels += region.area();
@@ -279,21 +338,19 @@ std::int64_t Renderer::Draw(const DrawList& list) {
             }
         }
     }
-
-    previous_ = commands;
-    previousBounds_ = std::move(bounds);
-    lastDamage_ = std::move(damage);
-    lastDrawnPixels_ = pixels;
-    fullRedraw_ = false;
+    if (locked) SDL_UnlockSurface(surface_);
     return pixels;
+}
+
+PixelView Renderer::Target() const {
+    return {static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4, width_, height_};
 }
 
 void Renderer::DrawShape(const ShapeCommand& shape, const PixelRect& clip) {
     const PixelRect r = SnapRect(shape.rect);
     const Rgba8 color = ToRgba(shape.color);
     if (r.empty() || color.a == 0) return;
-    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                           width_, height_};
+    const PixelView target = Target();
     const int angle10 = Angle10(shape.rotationDegrees);
     const float radius =
         shape.shape == ShapeKind::Circle
@@ -336,8 +393,7 @@ void Renderer::DrawShape(const ShapeCommand& shape, const PixelRect& clip) {
 // of that radius), the rest are plain fills, so any size costs the same few operations.
 void Renderer::DrawRoundedRect(const PixelRect& r, float radius, const PixelRect& clip,
                                Rgba8 color) {
-    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                           width_, height_};
+    const PixelView target = Target();
     // Columns whose pixel centres lie left of the corner circle's centre need coverage; the
     // rest of the box is fully covered.
     const int corner = radius > 0.5f ? static_cast<int>(std::ceil(radius - 0.5f)) : 0;
@@ -374,8 +430,7 @@ void Renderer::DrawText(const TextCommand& text, const PixelRect& clip) {
     TextRenderer::Label label;
     const PixelRect placed = TextPlacement(text, &label);
     if (label.alpha == nullptr || placed.empty()) return;
-    const PixelView target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                           width_, height_};
+    const PixelView target = Target();
     BlendMask(target, label.alpha, label.width, label.height, placed.x, placed.y, clip, color);
 }
 

@@ -28,17 +28,24 @@ struct RendererOptions {
     std::size_t maskCacheSize = 512;
 };
 
-// Draws the UI's draw list in software into an SDL surface it owns (the headless target, or the
-// back buffer a Window presents), compositing cached coverage masks and text. Only what changed
-// since the previous list is repainted: the previous list is kept, and the region where the lists
-// differ is cleared and redrawn from every command that touches it.
+// Draws the UI's draw list in software into an SDL surface: one it owns (the headless target) or
+// one it is lent (a window's own surface, drawn into directly), compositing cached coverage masks
+// and text. Only what changed since the previous list is repainted: the previous list is kept,
+// and the region where the lists differ is cleared and redrawn from every command that touches
+// it; a list that says which commands it rewrote (a retained UI's) is not compared at all.
 class Renderer {
   public:
     static Result<std::unique_ptr<Renderer>> CreateHeadless(int width, int height,
                                                             RendererOptions options = {});
-    // A renderer with no device hints applied, for a window's back buffer.
+    // A renderer with no device hints applied, drawing into a surface of its own.
     static Result<std::unique_ptr<Renderer>> Create(int width, int height,
                                                     RendererOptions options = {});
+    // Draws straight into `target` (32-bit XRGB, e.g. a window's surface), which the caller
+    // keeps alive; no copy of the pixels is made.
+    static Result<std::unique_ptr<Renderer>> CreateOn(SDL_Surface* target,
+                                                      RendererOptions options = {});
+    // Whether a surface has the layout this renderer draws (CreateOn accepts it).
+    static bool CanDrawOn(const SDL_Surface* surface);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -61,14 +68,17 @@ class Renderer {
     Color ReadPixel(int x, int y);
     // A new target of the given size (content cleared); the next Draw repaints everything.
     Status Resize(int width, int height);
+    // Another lent surface (a window's, after a resize); the next Draw repaints everything.
+    Status Retarget(SDL_Surface* target);
 
     int width() const { return width_; }
     int height() const { return height_; }
     TextMeasurer& textMeasurer() { return *text_; }
     TextRenderer& text() { return *text_; }
     std::size_t cachedMasks() const { return maskLru_.size(); }
-    // The target surface (XRGB8888): a window copies from it; tests can paint on it.
+    // The target surface (XRGB8888); tests can paint on it.
     SDL_Surface* surface() { return surface_; }
+    bool ownsSurface() const { return ownsSurface_; }
 
   private:
     Renderer(RendererOptions options);
@@ -90,6 +100,11 @@ class Renderer {
 
     Status MakeTarget(int width, int height);
     PixelRect Bounds(const DrawCommand& command);
+    // Redraws each damaged region from every command that touches it; the pixels painted.
+    std::int64_t Repaint(const std::vector<DrawCommand>& commands,
+                         const std::vector<PixelRect>& bounds,
+                         const std::vector<PixelRect>& damage);
+    PixelView Target() const;
     PixelRect TextPlacement(const TextCommand& text, TextRenderer::Label* label);
     void DrawShape(const ShapeCommand& shape, const PixelRect& clip);
     void DrawRoundedRect(const PixelRect& r, float radius, const PixelRect& clip, Rgba8 color);
@@ -101,11 +116,16 @@ class Renderer {
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;
+    bool ownsSurface_ = true;
     std::unique_ptr<TextRenderer> text_;
     Color clear_ = colors::kBlack;
     bool fullRedraw_ = true;
+    // What is on the target: the last list drawn, its commands' bounds, and which list (and
+    // version of it) that was.
     std::vector<DrawCommand> previous_;
     std::vector<PixelRect> previousBounds_;
+    std::uint64_t drawnList_ = 0;
+    std::uint64_t drawnVersion_ = 0;
     std::vector<PixelRect> lastDamage_;
     std::int64_t lastDrawnPixels_ = 0;
     std::list<MaskEntry> maskLru_;

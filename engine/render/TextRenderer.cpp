@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kDefaultRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDefaultBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr std::size_t kMaxFonts = 24;
 constexpr std::size_t kMaxMeasured = 4096;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -75,8 +74,10 @@ TextRenderer::TextRenderer(FontPaths paths, std::size_t maxLabels, std::size_t m
 
 TextRenderer::~TextRenderer() {
     ClearLabels();
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    fonts_.clear();
+    for (Face& face : faces_) {
+        if (face.font) TTF_CloseFont(face.font);
+        face = {};
+    }
     if (ttfReady_) TTF_Quit();
 }
 
@@ -85,37 +86,44 @@ int TextRenderer::PixelSize(float fontSize) {
     return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, 1024.0f)));
 }
 
-TTF_Font* TextRenderer::Font(int sizePx, bool bold) {
-    if (!ttfReady_) return nullptr;
-    const auto key = std::make_pair(sizePx, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    if (fonts_.size() >= kMaxFonts) {
-        // Rendered labels do not refer to their fonts, so closing them all is safe.
-        for (auto& [k, font] : fonts_) TTF_CloseFont(font);
-        fonts_.clear();
-    }
+std::size_t TextRenderer::openFaces() const {
+    return (faces_[0].font ? 1u : 0u) + (faces_[1].font ? 1u : 0u);
+}
+
+TextRenderer::Face& TextRenderer::Open(bool bold, int sizePx) {
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.tried) return face;
+    face.tried = true;
     const std::string& path = bold ? paths_.bold : paths_.regular;
     // 72 dpi: one point is one pixel, so the size is the em height in pixels.
-    TTF_Font* font = TTF_OpenFont(path.c_str(), sizePx);
-    if (font == nullptr && bold) {
-        if (!reportedMissing_[1]) {
-            LogError("text: cannot open bold font '" + path + "' (" + TTF_GetError() +
-                     "); using the regular one");
-            reportedMissing_[1] = true;
-        }
-        font = TTF_OpenFont(paths_.regular.c_str(), sizePx);
+    face.font = TTF_OpenFont(path.c_str(), sizePx);
+    if (face.font == nullptr) {
+        LogError(bold ? "text: cannot open bold font '" + path + "' (" + TTF_GetError() +
+                            "); using the regular one"
+                      : "text: cannot open font '" + path + "' (" + TTF_GetError() +
+                            "); text is measured by estimate and not drawn");
+        return face;
     }
-    if (font == nullptr) {
-        if (!reportedMissing_[0]) {
-            LogError("text: cannot open font '" + paths_.regular + "' (" + TTF_GetError() +
-                     "); text is measured by estimate and not drawn");
-            reportedMissing_[0] = true;
+    face.size = sizePx;
+    TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    return face;
+}
+
+TTF_Font* TextRenderer::Font(int sizePx, bool bold) {
+    if (!ttfReady_) return nullptr;
+    Face* face = &Open(bold, sizePx);
+    if (face->font == nullptr && bold) face = &Open(false, sizePx);
+    if (face->font == nullptr) return nullptr;
+    if (face->size != sizePx) {
+        // Switching the size re-reads the metrics and drops the face's glyph cache; rendered
+        // labels and measures are cached above it, so this happens only for new texts.
+        if (TTF_SetFontSize(face->font, sizePx) != 0) {
+            LogError(std::string("text: cannot set the font size to ") + std::to_string(sizePx) +
+                     " px (" + TTF_GetError() + ")");
         }
-        return nullptr;
+        face->size = sizePx;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_.emplace(key, font);
-    return font;
+    return face->font;
 }
 
 int TextRenderer::LineWidth(TTF_Font* font, const std::string& line, int sizePx) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,7 +15,9 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 // Fonts, line breaking and a bounded cache of rendered labels. A label is kept as coverage
-// only and tinted at draw time, so a colour change costs nothing.
+// only and tinted at draw time, so a colour change costs nothing. Each font file is opened
+// once and set to the pixel size a text needs, so glyphs are always rendered (and hinted) at
+// their real size.
 class TextRenderer : public TextMeasurer {
   public:
     struct FontPaths {
@@ -49,6 +50,8 @@ class TextRenderer : public TextMeasurer {
 
     void ClearLabels();
     std::size_t cachedLabels() const { return lru_.size(); }
+    // Font files open now (at most one per weight).
+    std::size_t openFaces() const;
 
     static int PixelSize(float fontSize);
 
@@ -71,7 +74,14 @@ class TextRenderer : public TextMeasurer {
         std::vector<std::uint8_t> alpha;
     };
 
+    // One face per file; the size is switched to `sizePx` before it is returned.
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        bool tried = false;
+    };
     TTF_Font* Font(int sizePx, bool bold);
+    Face& Open(bool bold, int sizePx);
     int LineWidth(TTF_Font* font, const std::string& line, int sizePx);
     void Render(Entry& entry);
     void Evict();
@@ -81,8 +91,7 @@ class TextRenderer : public TextMeasurer {
     std::size_t maxBytes_;
     std::size_t bytes_ = 0;
     bool ttfReady_ = false;
-    bool reportedMissing_[2] = {false, false};
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    Face faces_[2];         // regular, bold
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     std::unordered_map<Key, Vec2, KeyHash> measured_;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 
@@ -60,14 +61,19 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, flags);
     if (window->window_ == nullptr) return NoWindow(SDL_GetError());
+    if (options.resizable)
+        SDL_SetWindowMinimumSize(window->window_, options.minWidth, options.minHeight);
     SDL_Surface* screen = SDL_GetWindowSurface(window->window_);
     if (screen == nullptr) return NoWindow(SDL_GetError());
 
-    auto renderer = Renderer::Create(screen->w, screen->h, options.renderer);
+    auto renderer = Renderer::CanDrawOn(screen)
+                        ? Renderer::CreateOn(screen, options.renderer)
+                        : Renderer::Create(screen->w, screen->h, options.renderer);
     if (!renderer) return Error{renderer.error()};
     window->renderer_ = std::move(renderer).value();
     Log("window: " + std::to_string(screen->w) + " x " + std::to_string(screen->h) + " pixels, " +
-        (options.accelerated ? "accelerated" : "software") + " surface");
+        (options.accelerated ? "accelerated" : "software") + " surface" +
+        (window->drawsDirectly() ? ", drawn directly" : ", through a back buffer"));
     return window;
 }
 
@@ -84,7 +90,17 @@ bool Window::SyncSize() {
         return false;
     }
     presentAll_ = true;
-    if (screen->w == renderer_->width() && screen->h == renderer_->height()) return false;
+    const bool sameSize = screen->w == renderer_->width() && screen->h == renderer_->height();
+    // SDL may hand out a new surface after a resize even at the same size.
+    if (drawsDirectly() && screen != renderer_->surface()) {
+        if (Renderer::CanDrawOn(screen)) {
+            if (Status lent = renderer_->Retarget(screen); !lent) LogError(lent.error());
+        } else if (Status own = renderer_->Resize(screen->w, screen->h); !own) {
+            LogError(own.error());
+        }
+        return !sameSize;
+    }
+    if (sameSize) return false;
     if (Status resized = renderer_->Resize(screen->w, screen->h); !resized) {
         LogError(resized.error());
         return false;
@@ -95,6 +111,13 @@ bool Window::SyncSize() {
 void Window::Present() {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) return;
+    if (drawsDirectly() && screen != renderer_->surface()) {
+        // The surface was replaced before the resize was handled: what was drawn is gone, so
+        // draw the whole frame on the new one.
+        SyncSize();
+        Engine::RequestFrame();
+        return;
+    }
     const PixelRect whole{0, 0, std::min(screen->w, renderer_->width()),
                           std::min(screen->h, renderer_->height())};
     std::vector<SDL_Rect> rects;
@@ -107,11 +130,13 @@ void Window::Present() {
         }
     }
     if (rects.empty()) return;
-    SDL_Surface* source = renderer_->surface();
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    for (SDL_Rect r : rects) {
-        SDL_Rect to = r;
-        SDL_BlitSurface(source, &r, screen, &to);
+    if (!drawsDirectly()) {
+        SDL_Surface* source = renderer_->surface();
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        for (SDL_Rect r : rects) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(source, &r, screen, &to);
+        }
     }
     if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         LogError(std::string("window: cannot show the frame: ") + SDL_GetError());

@@ -17,6 +17,9 @@ struct WindowOptions {
     int width = 540;  // window units; the pixel size may be larger on a high-density screen
     int height = 960;
     bool resizable = true;
+    // The smallest a player can make it: every control stays big enough to hit.
+    int minWidth = 360;
+    int minHeight = 360;
     // The window surface through SDL's software path (no GL driver loaded) unless the
     // "render.accelerated" setting asks for the accelerated one.
     bool accelerated = false;
@@ -27,8 +30,9 @@ struct WindowOptions {
     static WindowOptions FromSettings();
 };
 
-// A portrait SDL window whose content is a Renderer's back buffer: Present copies what the
-// last Draw repainted onto the window surface and shows only those rectangles.
+// A portrait SDL window whose renderer draws straight into the window's surface (no second
+// copy of the pixels); Present shows only the rectangles the last Draw repainted. A window
+// surface of another pixel layout gets a back buffer that Present copies from.
 class Window {
   public:
     // Fails with a message suggesting --headless when there is no display.
@@ -51,6 +55,8 @@ class Window {
     Vec2 PixelScale() const;
     std::uint32_t id() const;
     SDL_Window* sdlWindow() { return window_; }
+    // Whether the renderer draws into the window's own surface.
+    bool drawsDirectly() const { return !renderer_->ownsSurface(); }
 
   private:
     Window() = default;

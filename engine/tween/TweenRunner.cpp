@@ -9,6 +9,10 @@
 namespace engine {
 namespace {
 Ref<TweenRunner> g_runner;
+// Moves whenever a runner is made or freed, so a search that found none stays valid until then.
+std::uint64_t g_runnersEpoch = 1;
+const World* g_searchedWorld = nullptr;
+std::uint64_t g_searchedEpoch = 0;
 
 bool InCurrentWorld(TweenRunner* runner) {
     return runner != nullptr && World::HasCurrent() &&
@@ -16,12 +20,25 @@ bool InCurrentWorld(TweenRunner* runner) {
 }
 }  // namespace
 
+TweenRunner::TweenRunner() {
+    ++g_runnersEpoch;
+}
+TweenRunner::~TweenRunner() {
+    ++g_runnersEpoch;
+}
+
+// Cells ask whether they are tweening on every redraw: the answer, runner or none, is kept
+// until a runner comes or goes, instead of a search of every behaviour per call.
 TweenRunner* TweenRunner::Find() {
     if (TweenRunner* cached = g_runner.get(); InCurrentWorld(cached)) return cached;
     if (!World::HasCurrent()) return nullptr;
-    TweenRunner* found = World::Current().FindObjectOfType<TweenRunner>(true);
+    const World& world = World::Current();
+    if (g_searchedWorld == &world && g_searchedEpoch == g_runnersEpoch && !g_runner) return nullptr;
+    TweenRunner* found = world.FindObjectOfType<TweenRunner>(true);
     if (found != nullptr && found->gameObject().isPendingDestroy()) found = nullptr;
     g_runner = MakeRef(found);
+    g_searchedWorld = &world;
+    g_searchedEpoch = g_runnersEpoch;
     return found;
 }
 

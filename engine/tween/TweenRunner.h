@@ -15,6 +15,9 @@ class TweenRunner final : public Behaviour {
   public:
     static constexpr const char* kObjectName = "[Tweens]";
 
+    TweenRunner();
+    ~TweenRunner() override;
+
     // The current world's runner, made on first use.
     static TweenRunner& Get();
     // The current world's runner, or nullptr; never creates one (safe during teardown).

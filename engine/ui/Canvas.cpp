@@ -1,34 +1,102 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/LayoutStamps.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiBatch.h"
 
 namespace engine {
+namespace {
+
+// Active, enabled canvases in creation order: the draw list starts from these instead of a
+// search of every behaviour.
+std::vector<Canvas*>& Registered() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+}  // namespace
 
 Canvas::Canvas() {
     ui_detail::BumpStructure();
 }
 Canvas::~Canvas() {
+    if (registered_) std::erase(Registered(), this);
+    batch_.reset();
     ui_detail::BumpStructure();
 }
 
-bool Canvas::isRootCanvas() const {
-    for (const GameObject* o = gameObject().parent(); o != nullptr; o = o->parent()) {
-        if (o->GetComponent<Canvas>() != nullptr) return false;
+void Canvas::OnEnable() {
+    std::vector<Canvas*>& all = Registered();
+    const auto at = std::upper_bound(
+        all.begin(), all.end(), this,
+        [](const Canvas* a, const Canvas* b) { return a->creationOrder() < b->creationOrder(); });
+    all.insert(at, this);
+    registered_ = true;
+    InvalidateRootBatch();
+}
+
+void Canvas::OnDisable() {
+    std::erase(Registered(), this);
+    registered_ = false;
+    batch_.reset();
+    InvalidateRootBatch();
+}
+
+void Canvas::OnTransformParentChanged() {
+    ui_detail::BumpStructure();
+}
+
+std::vector<Canvas*> Canvas::ActiveCanvases(const World& world) {
+    std::vector<Canvas*> found;
+    for (Canvas* c : Registered()) {
+        if (&c->gameObject().world() == &world) found.push_back(c);
     }
-    return true;
+    return found;
+}
+
+UiBatch& Canvas::batch() const {
+    if (batch_ == nullptr) batch_ = std::make_unique<UiBatch>(*this);
+    return *batch_;
+}
+
+void Canvas::InvalidateRootBatch() const {
+    const Canvas* root = rootCanvas();
+    if (root != this && root->batch_ != nullptr) root->batch_->Invalidate();
+}
+
+void Canvas::SetOverrideSorting(bool on) {
+    if (overrideSorting_ == on) return;
+    overrideSorting_ = on;
+    InvalidateRootBatch();
+}
+
+void Canvas::CheckLinks() const {
+    const std::uint64_t epoch = ui_detail::StructureEpoch();
+    if (rootEpoch_ == epoch) return;
+    root_ = this;
+    above_ = nullptr;
+    for (const GameObject* o = gameObject().parent(); o != nullptr; o = o->parent()) {
+        if (const Canvas* c = o->GetComponent<Canvas>()) {
+            if (above_ == nullptr) above_ = c;
+            root_ = c;
+        }
+    }
+    rootEpoch_ = epoch;
+}
+
+bool Canvas::isRootCanvas() const {
+    CheckLinks();
+    return above_ == nullptr;
 }
 
 const Canvas* Canvas::rootCanvas() const {
-    const Canvas* root = this;
-    for (const GameObject* o = gameObject().parent(); o != nullptr; o = o->parent()) {
-        if (const Canvas* c = o->GetComponent<Canvas>()) root = c;
-    }
-    return root;
+    CheckLinks();
+    return root_;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -38,12 +106,9 @@ Canvas* Canvas::rootCanvas() {
 const Canvas* Canvas::sortingCanvas() const {
     const Canvas* c = this;
     while (!c->overrideSorting_) {
-        const Canvas* above = nullptr;
-        for (const GameObject* o = c->gameObject().parent(); o != nullptr && !above;
-             o = o->parent())
-            above = o->GetComponent<Canvas>();
-        if (above == nullptr) break;
-        c = above;
+        c->CheckLinks();
+        if (c->above_ == nullptr) break;
+        c = c->above_;
     }
     return c;
 }

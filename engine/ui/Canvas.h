@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -9,6 +11,8 @@
 namespace engine {
 
 class CanvasScaler;
+class UiBatch;
+class World;
 
 // The root of a UI tree drawn over the screen (screen-space overlay). Canvas units have the
 // origin at the screen's bottom-left and y up; one unit is scaleFactor() pixels. A canvas
@@ -27,7 +31,7 @@ class Canvas : public Behaviour {
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
     bool overrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool on) { overrideSorting_ = on; }
+    void SetOverrideSorting(bool on);
     // The order this canvas's content is drawn at: its own on a root or overriding canvas,
     // else its parent canvas's.
     int effectiveSortingOrder() const;
@@ -53,9 +57,22 @@ class Canvas : public Behaviour {
     // Changes whenever size() or scaleFactor() may have changed.
     std::uint64_t layoutStamp() const;
 
+    // The active, enabled canvases of `world`, in creation order (they register themselves).
+    static std::vector<Canvas*> ActiveCanvases(const World& world);
+    // The retained drawing of this root canvas's tree, made on first use.
+    UiBatch& batch() const;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformParentChanged() override;
+
   private:
     friend class RectTransform;
     void Ensure() const;
+    void CheckLinks() const;
+    // The enclosing root canvas's batch must walk its tree again.
+    void InvalidateRootBatch() const;
 
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
@@ -69,6 +86,13 @@ class Canvas : public Behaviour {
     mutable float scale_ = 1.0f;
     mutable Vec2 size_{};
     mutable int screenHeight_ = 0;
+
+    // Its place among the canvases above it, looked up again when the structure changes.
+    mutable std::uint64_t rootEpoch_ = 0;
+    mutable const Canvas* root_ = this;
+    mutable const Canvas* above_ = nullptr;  // the nearest enclosing canvas
+    mutable std::unique_ptr<UiBatch> batch_;
+    bool registered_ = false;
 };
 
 }  // namespace engine

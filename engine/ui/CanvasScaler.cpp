@@ -29,6 +29,13 @@ float ScaleForScreenSize(Vec2 screenPixels, Vec2 referenceResolution, ScreenMatc
     return static_cast<float>(std::exp2(lx + (ly - lx) * t));
 }
 
+// The canvas's scale changes every rect transform below it: the shared epoch moves, so each
+// one checks its geometry again once.
+void CanvasScaler::Changed() {
+    ++version_;
+    ui_detail::BumpStructure();
+}
+
 CanvasScaler::CanvasScaler() {
     ui_detail::BumpStructure();
 }
@@ -39,7 +46,7 @@ CanvasScaler::~CanvasScaler() {
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
     if (mode_ == mode) return;
     mode_ = mode;
-    ++version_;
+    Changed();
 }
 
 void CanvasScaler::SetScaleFactor(float factor) {
@@ -49,7 +56,7 @@ void CanvasScaler::SetScaleFactor(float factor) {
         return;
     }
     scaleFactor_ = factor;
-    ++version_;
+    Changed();
 }
 
 void CanvasScaler::SetReferenceResolution(Vec2 reference) {
@@ -61,17 +68,17 @@ void CanvasScaler::SetReferenceResolution(Vec2 reference) {
         return;
     }
     reference_ = reference;
-    ++version_;
+    Changed();
 }
 
 void CanvasScaler::SetScreenMatchMode(ScreenMatchMode mode) {
     matchMode_ = mode;
-    ++version_;
+    Changed();
 }
 
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
     match_ = std::isnan(match) ? 0.0f : std::clamp(match, 0.0f, 1.0f);
-    ++version_;
+    Changed();
 }
 
 float CanvasScaler::ScaleFor(Vec2 screenPixels) const {

@@ -47,10 +47,12 @@ class CanvasScaler : public Behaviour {
     ~CanvasScaler() override;
 
   protected:
-    void OnEnable() override { ++version_; }
-    void OnDisable() override { ++version_; }
+    void OnEnable() override { Changed(); }
+    void OnDisable() override { Changed(); }
 
   private:
+    void Changed();
+
     ScaleMode mode_ = ScaleMode::ScaleWithScreenSize;
     float scaleFactor_ = 1.0f;
     Vec2 reference_{1080.0f, 1920.0f};

@@ -8,20 +8,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTree.h"
+#include "engine/ui/UiBatch.h"
 
 namespace engine {
 namespace {
-
-bool CatchesRays(const GameObject& object) {
-    for (const auto& component : object.components()) {
-        const auto* graphic = dynamic_cast<const Graphic*>(component.get());
-        if (graphic != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 template <class T>
 Ref<Behaviour> RefOf(T* handler) {
@@ -35,15 +25,27 @@ T* As(const Ref<Behaviour>& ref) {
 
 }  // namespace
 
+// Walks the retained draw order from the top, with each item's graphics and canvas groups
+// values already at hand.
 GameObject* EventSystem::RaycastTop(const World& world, Vec2 screenPoint) {
-    const std::vector<UiDrawItem> items = CollectDrawOrder(world);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const RectTransform& rt = *it->rect;
-        GameObject& object = rt.gameObject();
-        if (!CatchesRays(object) || !EffectiveBlocksRaycasts(object)) continue;
-        const Canvas* canvas = rt.canvas();
-        const Vec2 world = canvas != nullptr ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
-        if (rt.ContainsWorldPoint(world)) return &object;
+    const std::vector<UiRunRef> runs = OrderedRuns(world, /*redraw=*/false);
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+        const UiBatch& batch = *r->batch;
+        const std::vector<std::uint32_t>& order = r->run->items;
+        for (auto i = order.rbegin(); i != order.rend(); ++i) {
+            const UiBatch::Item& item = batch.item(*i);
+            if (item.graphicCount == 0 || !batch.Shown(item)) continue;
+            const Graphic* const* graphics = batch.graphicsOf(item);
+            bool catches = false;
+            for (std::uint32_t g = 0; g < item.graphicCount && !catches; ++g) {
+                catches = graphics[g]->isActiveAndEnabled() && graphics[g]->raycastTarget();
+            }
+            const RectTransform& rt = *item.rect;
+            if (!catches || !rt.effectiveBlocksRaycasts()) continue;
+            const Canvas* canvas = rt.canvas();
+            const Vec2 at = canvas != nullptr ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
+            if (rt.ContainsWorldPoint(at)) return &rt.gameObject();
+        }
     }
     return nullptr;
 }

@@ -18,15 +18,19 @@ struct GraphicContext {
 };
 
 // Something drawn on a canvas. A graphic with raycastTarget catches pointer presses for
-// itself and its parents.
+// itself and its parents. Setters that change what is drawn mark the object's draw item, so
+// only changed graphics are drawn again.
 class Graphic : public Behaviour {
   public:
+    Graphic();
+    ~Graphic() override;
+
     const Color& color() const { return color_; }
-    void SetColor(const Color& color) { color_ = color; }
+    void SetColor(const Color& color);
     // Multiplied onto the colour when drawn: buttons tint their graphic while pressed
     // without touching the colour the game set.
     const Color& tint() const { return tint_; }
-    void SetTint(const Color& tint) { tint_ = tint; }
+    void SetTint(const Color& tint);
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -36,6 +40,17 @@ class Graphic : public Behaviour {
     virtual void Populate(DrawList& list, const GraphicContext& context) const = 0;
 
   protected:
+    void OnEnable() override { SetDirty(); }
+    void OnDisable() override { SetDirty(); }
+    // What it draws changed: its object's draw item is drawn again.
+    void SetDirty() const;
+    template <class T>
+    void SetField(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        SetDirty();
+    }
+
     Color EffectiveColor(const GraphicContext& context) const {
         return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b,
                 color_.a * tint_.a * context.alpha};

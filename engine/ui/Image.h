@@ -8,12 +8,12 @@ namespace engine {
 class Image : public Graphic {
   public:
     ShapeKind shape() const { return shape_; }
-    void SetShape(ShapeKind shape) { shape_ = shape; }
+    void SetShape(ShapeKind shape) { SetField(shape_, shape); }
     // Canvas units; for rounded rectangles.
     float cornerRadius() const { return cornerRadius_; }
-    void SetCornerRadius(float radius) { cornerRadius_ = radius; }
+    void SetCornerRadius(float radius) { SetField(cornerRadius_, radius); }
     IconKind icon() const { return icon_; }
-    void SetIcon(IconKind icon) { icon_ = icon; }
+    void SetIcon(IconKind icon) { SetField(icon_, icon); }
 
     void Populate(DrawList& list, const GraphicContext& context) const override;
 

@@ -13,15 +13,19 @@ class Label : public Graphic {
     Label() { SetRaycastTarget(false); }
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text) {
+        if (text == text_) return;
+        text_ = std::move(text);
+        SetDirty();
+    }
     float fontSize() const { return fontSize_; }
-    void SetFontSize(float size) { fontSize_ = size; }
+    void SetFontSize(float size) { SetField(fontSize_, size); }
     TextAnchor alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
+    void SetAlignment(TextAnchor alignment) { SetField(alignment_, alignment); }
     bool wrap() const { return wrap_; }
-    void SetWrap(bool wrap) { wrap_ = wrap; }
+    void SetWrap(bool wrap) { SetField(wrap_, wrap); }
     bool bold() const { return bold_; }
-    void SetBold(bool bold) { bold_ = bold; }
+    void SetBold(bool bold) { SetField(bold_, bold); }
 
     // The width the text needs on one line, in canvas units (0 without a text measurer).
     float preferredWidth() const;

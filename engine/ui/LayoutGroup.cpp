@@ -28,8 +28,15 @@ void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
     SetField(childAlignment_, alignment);
 }
 
+// The children's geometry is pushed dirty too: their next query lays the group out again.
 void LayoutGroup::SetDirty() {
-    if (!arranging_) dirty_ = true;
+    if (arranging_) return;
+    dirty_ = true;
+    const GameObject& object = gameObject();
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        if (RectTransform* child = object.GetChild(i).GetComponent<RectTransform>())
+            child->MarkGeometryDirty();
+    }
 }
 
 void LayoutGroup::OnEnable() {

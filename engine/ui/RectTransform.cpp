@@ -2,9 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutStamps.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiBatch.h"
 
 namespace engine {
 
@@ -13,6 +15,7 @@ RectTransform::RectTransform() {
 }
 RectTransform::~RectTransform() {
     ui_detail::BumpStructure();
+    if (batch_ != nullptr) batch_->Forget(item_);
 }
 
 // --- properties --------------------------------------------------------------------------
@@ -146,28 +149,67 @@ void RectTransform::SetDriven(int axis, float anchor, float size, float position
     anchorMin_[axis] = anchorMax_[axis] = anchor;
     sizeDelta_[axis] = size;
     anchoredPosition_[axis] = position;
-    dirty_ = true;  // the group that drives this already knows
+    MarkGeometryDirty();  // the group that drives this already knows
 }
 
 // --- change tracking -------------------------------------------------------------------
 
 void RectTransform::Changed() {
-    dirty_ = true;
+    MarkGeometryDirty();
     NotifyParentLayout();
+}
+
+// Pushed down: what is below a dirty object is dirty too, so the walk stops at the first
+// object already marked, and a clean object's geometry is valid without looking up.
+void RectTransform::MarkGeometryDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    MarkDrawDirty();
+    const GameObject& object = gameObject();
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        if (RectTransform* child = object.GetChild(i).GetComponent<RectTransform>())
+            child->MarkGeometryDirty();
+    }
+}
+
+void RectTransform::MarkGroupsDirty() {
+    if (groupsDirty_) return;
+    groupsDirty_ = true;
+    MarkDrawDirty();
+    const GameObject& object = gameObject();
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        if (RectTransform* child = object.GetChild(i).GetComponent<RectTransform>())
+            child->MarkGroupsDirty();
+    }
+}
+
+void RectTransform::MarkDrawDirty() const {
+    if (batch_ != nullptr) batch_->Touch(item_);
+}
+
+bool RectTransform::LinksCurrent() const {
+    return gameObject().parent() == linkedParent_ && linkedEpoch_ == ui_detail::StructureEpoch();
 }
 
 void RectTransform::NotifyParentLayout() {
-    if (gameObject().parent() != linkedParent_ || linkedEpoch_ != ui_detail::StructureEpoch())
-        Relink();
+    if (!LinksCurrent()) Relink();
     if (LayoutGroup* group = parentGroup_.get()) group->SetDirty();
 }
 
-// Joining or leaving the set of a layout group's active children changes its layout.
+// Joining or leaving the set of a layout group's active children changes its layout; being
+// shown or hidden changes what is drawn, and groups may have changed meanwhile.
 void RectTransform::OnEnable() {
     NotifyParentLayout();
+    MarkGroupsDirty();
+    MarkDrawDirty();
 }
 void RectTransform::OnDisable() {
     NotifyParentLayout();
+    MarkDrawDirty();
+}
+
+void RectTransform::OnTransformParentChanged() {
+    ui_detail::BumpStructure();
 }
 
 void RectTransform::Relink() const {
@@ -176,6 +218,7 @@ void RectTransform::Relink() const {
     Canvas* parentCanvas = parent && !parentRect ? parent->GetComponent<Canvas>() : nullptr;
     Canvas* ownCanvas = gameObject().GetComponent<Canvas>();
     LayoutGroup* group = parent ? parent->GetComponent<LayoutGroup>() : nullptr;
+    ownGroup_ = MakeRef(gameObject().GetComponent<CanvasGroup>());
     if (parentRect != parentRect_.get() || parentCanvas != parentCanvas_.get() ||
         ownCanvas != ownCanvas_.get() || parent != linkedParent_)
         dirty_ = true;
@@ -188,8 +231,9 @@ void RectTransform::Relink() const {
 }
 
 void RectTransform::Ensure() const {
-    if (gameObject().parent() != linkedParent_ || linkedEpoch_ != ui_detail::StructureEpoch())
-        Relink();
+    const std::uint64_t epoch = ui_detail::StructureEpoch();
+    if (!dirty_ && seenEpoch_ == epoch) return;
+    if (!LinksCurrent()) Relink();
 
     Canvas* own = ownCanvas_.get();
     const bool driven = own != nullptr && own->isRootCanvas();
@@ -213,6 +257,7 @@ void RectTransform::Ensure() const {
         parentStamp = root->stamp_;
         parentRect = root->rect();
     }
+    seenEpoch_ = epoch;
     if (!dirty_ && parentStamp == parentStamp_ && driven == driven_) return;
 
     if (driven) {
@@ -294,8 +339,7 @@ Canvas* RectTransform::canvas() const {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    if (gameObject().parent() != linkedParent_ || linkedEpoch_ != ui_detail::StructureEpoch())
-        Relink();
+    if (!LinksCurrent()) Relink();
     return parentRect_.get();
 }
 
@@ -317,6 +361,48 @@ Rect RectTransform::screenRect() const {
 std::uint64_t RectTransform::layoutStamp() const {
     Ensure();
     return stamp_;
+}
+
+// --- canvas groups -----------------------------------------------------------------------
+
+void RectTransform::EnsureGroups() const {
+    const std::uint64_t epoch = ui_detail::StructureEpoch();
+    if (!groupsDirty_ && groupsEpoch_ == epoch) return;
+    if (!LinksCurrent()) Relink();
+    GroupValues values;
+    bool chainEnds = false;
+    if (const CanvasGroup* group = ownGroup_.get(); group != nullptr && group->enabled()) {
+        values = {group->alpha(), group->interactable(), group->blocksRaycasts()};
+        chainEnds = group->ignoreParentGroups();
+    }
+    if (!chainEnds) {
+        GroupValues above;
+        if (const RectTransform* parent = parentRect_.get()) {
+            parent->EnsureGroups();
+            above = {parent->alpha_, parent->interactable_, parent->blocksRaycasts_};
+        } else if (const GameObject* parentObject = gameObject().parent()) {
+            above = EffectiveGroupValues(*parentObject);
+        }
+        values = Combine(above, values);
+    }
+    alpha_ = values.alpha;
+    interactable_ = values.interactable;
+    blocksRaycasts_ = values.blocksRaycasts;
+    groupsEpoch_ = epoch;
+    groupsDirty_ = false;
+}
+
+float RectTransform::effectiveAlpha() const {
+    EnsureGroups();
+    return alpha_;
+}
+bool RectTransform::effectiveInteractable() const {
+    EnsureGroups();
+    return interactable_;
+}
+bool RectTransform::effectiveBlocksRaycasts() const {
+    EnsureGroups();
+    return blocksRaycasts_;
 }
 
 }  // namespace engine

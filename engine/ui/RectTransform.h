@@ -9,8 +9,10 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class GameObject;
 class LayoutGroup;
+class UiBatch;
 
 // The placement of a UI object inside its parent's rectangle, with the usual semantics:
 //   size            = (anchorMax - anchorMin) * parentSize + sizeDelta
@@ -19,8 +21,10 @@ class LayoutGroup;
 // transform on a root canvas's object covers the whole canvas. An object whose parent has
 // no rect transform (and no canvas) is laid out against an empty rectangle at the origin.
 //
-// Geometry is cached: setters mark it dirty, and queries recompute only what changed along
-// the parent chain (a few pointer and number comparisons per level otherwise).
+// Geometry is cached and invalidated by pushing: a change marks this object and every rect
+// transform below it dirty (and their draw items), so a query of an unchanged object is one
+// flag test. A change of structure (a UI component made or destroyed, a reparent, a new
+// screen or scaler) moves a shared epoch, after which each object checks its links once.
 class RectTransform : public Behaviour {
   public:
     enum class Edge { Left, Right, Top, Bottom };
@@ -93,13 +97,28 @@ class RectTransform : public Behaviour {
     // Changes whenever this object's geometry may have changed; renderers key caches on it.
     std::uint64_t layoutStamp() const;
 
+    // The canvas groups' values for this object (see CanvasGroup), kept until a group on it or
+    // above changes.
+    float effectiveAlpha() const;
+    bool effectiveInteractable() const;
+    bool effectiveBlocksRaycasts() const;
+
+    // Its drawing must be redone (a graphic on it changed).
+    void MarkDrawDirty() const;
+    // Geometry of this object and everything below it must be recomputed.
+    void MarkGeometryDirty();
+    // Canvas groups' values of this object and everything below it must be recomputed.
+    void MarkGroupsDirty();
+
   protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnTransformParentChanged() override;
 
   private:
     friend class LayoutGroup;
     friend class Canvas;
+    friend class UiBatch;
 
     // Setters used by layout groups: they change values without telling the group back.
     void SetDriven(int axis, float anchor, float size, float position);
@@ -109,6 +128,8 @@ class RectTransform : public Behaviour {
     void Relink() const;
     void Ensure() const;
     void Recompute(const Rect& parentRect, const Affine2& parentWorld, bool driven) const;
+    void EnsureGroups() const;
+    bool LinksCurrent() const;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
@@ -125,6 +146,7 @@ class RectTransform : public Behaviour {
     mutable Ref<Canvas> parentCanvas_;  // a parent with a canvas but no rect transform
     mutable Ref<Canvas> ownCanvas_;
     mutable Ref<LayoutGroup> parentGroup_;
+    mutable Ref<CanvasGroup> ownGroup_;
 
     // Computed geometry.
     mutable bool dirty_ = true;
@@ -135,6 +157,18 @@ class RectTransform : public Behaviour {
     mutable Vec2 localPosition_{};
     mutable Affine2 world_{};
     mutable Ref<Canvas> rootCanvas_;
+    mutable std::uint64_t seenEpoch_ = 0;  // the structure epoch the geometry was checked at
+
+    // Cached canvas groups' values.
+    mutable bool groupsDirty_ = true;
+    mutable std::uint64_t groupsEpoch_ = 0;
+    mutable float alpha_ = 1.0f;
+    mutable bool interactable_ = true;
+    mutable bool blocksRaycasts_ = true;
+
+    // The draw item this object is in, set by its canvas's batch.
+    mutable UiBatch* batch_ = nullptr;
+    mutable std::uint32_t item_ = 0;
 };
 
 }  // namespace engine

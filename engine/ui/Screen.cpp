@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/Log.h"
+#include "engine/ui/LayoutStamps.h"
 
 namespace engine {
 namespace {
@@ -55,6 +56,7 @@ void Screen::SetCurrent(const Screen& screen) {
     current = screen;
     if (!(current.dpi >= 0.0f)) current.dpi = 0.0f;
     ++Generation();
+    ui_detail::BumpStructure();  // every canvas lays out afresh
 }
 
 std::uint64_t Screen::generation() {

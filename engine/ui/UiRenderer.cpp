@@ -1,69 +1,76 @@
 #include "engine/ui/UiRenderer.h"
 
-#include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/UiTree.h"
+#include "engine/ui/UiBatch.h"
 
 namespace engine {
 namespace {
 
-float Distance(Vec2 a, Vec2 b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
+std::vector<const UiBatch::Run*> Runs(const World& world) {
+    std::vector<const UiBatch::Run*> runs;
+    for (const UiRunRef& ref : OrderedRuns(world, /*redraw=*/true)) runs.push_back(ref.run);
+    return runs;
 }
 
-// The unrotated pixel box, rotation and scale of a rect transform, from its screen corners
-// (bottom-left, top-left, top-right, bottom-right).
-GraphicContext ContextFor(const RectTransform& rt) {
-    const Corners c = rt.screenCorners();
-    const float width = Distance(c[0], c[3]);
-    const float height = Distance(c[0], c[1]);
-    const Vec2 centre = (c[0] + c[2]) * 0.5f;
-    GraphicContext context;
-    context.screenRect = {centre.x - width * 0.5f, centre.y - height * 0.5f, width, height};
-    const float degrees = std::atan2(c[3].y - c[0].y, c[3].x - c[0].x) * 57.29577951308232f;
-    context.rotation = std::fabs(degrees) < 1e-3f ? 0.0f : degrees;
-    const Rect local = rt.rect();
-    if (local.width > 0.0f) {
-        context.pixelsPerUnit = width / local.width;
-    } else if (local.height > 0.0f) {
-        context.pixelsPerUnit = height / local.height;
-    } else if (const Canvas* canvas = rt.canvas()) {
-        context.pixelsPerUnit = canvas->scaleFactor();
-    }
-    context.alpha = EffectiveAlpha(rt.gameObject());
-    return context;
+DrawCommand Background(Color background) {
+    const Screen& screen = Screen::Current();
+    ShapeCommand clear;
+    clear.rect = {0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    clear.color = background;
+    return {DrawCommand::Kind::Shape, clear, {}, {}};
 }
 
 }  // namespace
 
 void BuildDrawList(const World& world, DrawList& list, Color background) {
-    list.Clear();
-    const Screen& screen = Screen::Current();
-    ShapeCommand clear;
-    clear.rect = {0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    clear.color = background;
-    list.AddShape(clear);
-    ForEachInDrawOrder(world, [&](const UiDrawItem& item) {
-        const GameObject& object = item.rect->gameObject();
-        bool prepared = false;
-        GraphicContext context;
-        for (const auto& component : object.components()) {
-            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
-            if (graphic == nullptr || !graphic->isActiveAndEnabled()) continue;
-            if (!prepared) {
-                context = ContextFor(*item.rect);
-                prepared = true;
-            }
-            if (context.alpha <= 0.0f) return;
-            graphic->Populate(list, context);
+    std::vector<DrawCommand> commands{Background(background)};
+    for (const UiBatch::Run* run : Runs(world)) {
+        for (const DrawCommand& c : run->slots) {
+            if (c.kind != DrawCommand::Kind::None) commands.push_back(c);
         }
-    });
+    }
+    list.Assign(std::move(commands));
+}
+
+void UpdateDrawList(const World& world, DrawList& list, Color background) {
+    const std::vector<const UiBatch::Run*> runs = Runs(world);
+    std::vector<DrawList::Segment>& segments = list.segments();
+    bool sameShape = !list.empty() && segments.size() == runs.size();
+    for (std::size_t k = 0; sameShape && k < runs.size(); ++k) {
+        sameShape = segments[k].source == runs[k]->id && segments[k].count == runs[k]->slots.size();
+    }
+    if (sameShape) {
+        list.BeginEdit();
+        list.Replace(0, Background(background));
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const UiBatch::Run& run = *runs[k];
+            DrawList::Segment& segment = list.segments()[k];
+            if (segment.version == run.version) continue;
+            if (segment.version + 1 == run.version) {
+                for (std::uint32_t slot : run.changed) {
+                    list.Replace(segment.offset + slot, run.slots[slot]);
+                }
+            } else {
+                for (std::size_t slot = 0; slot < run.slots.size(); ++slot) {
+                    list.Replace(segment.offset + slot, run.slots[slot]);
+                }
+            }
+            segment.version = run.version;
+        }
+        return;
+    }
+    std::vector<DrawCommand> commands{Background(background)};
+    std::vector<DrawList::Segment> shape;
+    for (const UiBatch::Run* run : runs) {
+        shape.push_back({run->id, run->version, commands.size(), run->slots.size()});
+        commands.insert(commands.end(), run->slots.begin(), run->slots.end());
+    }
+    list.Assign(std::move(commands));
+    list.segments() = std::move(shape);
 }
 
 }  // namespace engine

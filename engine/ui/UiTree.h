@@ -23,7 +23,8 @@ struct UiDrawItem {
 // sorting order (equal orders in creation order), each tree depth first, a parent before
 // its children and children in order. A nested canvas with overrideSorting is drawn as a
 // canvas of its own at its sorting order; a disabled canvas hides its subtree. A subtree
-// is left at the first object without a rect transform. Hit tests walk it backwards.
+// is left at the first object without a rect transform. It is read from the canvases'
+// retained batches (UiBatch), which hit tests walk backwards directly.
 std::vector<UiDrawItem> CollectDrawOrder(const World& world);
 void ForEachInDrawOrder(const World& world, const std::function<void(const UiDrawItem&)>& visit);
 

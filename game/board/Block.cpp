@@ -16,6 +16,11 @@
 namespace game {
 namespace {
 
+// A cell's digit and its notes, as fractions of the cell's side. A note fills the height of
+// its third of the cell, so it reads at every board size: its ink is over half the digit's.
+constexpr float kDigitScale = 0.62f;
+constexpr float kNoteScale = 0.34f;
+
 // Keeps the digit and the notes sized to the cell, whatever size the board gets.
 class CellSizer : public engine::Behaviour {
   public:
@@ -30,10 +35,10 @@ class CellSizer : public engine::Behaviour {
         const float size = rt->rect().width;
         if (size == size_) return;
         size_ = size;
-        if (engine::Label* l = digit.get()) l->SetFontSize(size * 0.62f);
+        if (engine::Label* l = digit.get()) l->SetFontSize(size * kDigitScale);
         if (engine::GridLayoutGroup* g = notes.get()) g->SetCellSize({size / 3.0f, size / 3.0f});
         for (const auto& ref : noteLabels) {
-            if (engine::Label* l = ref.get()) l->SetFontSize(size * 0.25f);
+            if (engine::Label* l = ref.get()) l->SetFontSize(size * kNoteScale);
         }
     }
 
@@ -69,14 +74,19 @@ bool Block::IsWoungInput() const {
     return owner_->board().IsWoungInput(index);
 }
 
+bool Block::HoldsSelectedDigit() const {
+    const Board& board = owner_->board();
+    const std::optional<int> selected = board.Selected();
+    const int n = num();
+    return selected && GameManager::HighlightIdenticalNumbers() && n != 0 &&
+           board.cell(*selected).num == n;
+}
+
 bool Block::IsIdenticalNumber() const {
     const Board& board = owner_->board();
     const std::optional<int> selected = board.Selected();
     if (!selected) return false;
-    const int n = num();
-    if (GameManager::HighlightIdenticalNumbers() && n != 0 && board.cell(*selected).num == n) {
-        return true;
-    }
+    if (HoldsSelectedDigit()) return true;
     const Peers& peers = PeersOf(index);
     for (const PeerList* list : {&peers.box, &peers.row, &peers.col}) {
         for (int peer : *list) {
@@ -131,6 +141,8 @@ void Block::UpdateUI() {
         background->SetColor(theme.boxSelectedColor);
     } else if (wrongShown && selected && owner_->board().cell(*selected).num == cell.num) {
         background->SetColor(theme.boxWithWorngNum);
+    } else if (HoldsSelectedDigit()) {
+        background->SetColor(theme.boxIdentical);
     } else if (IsIdenticalNumber()) {
         background->SetColor(theme.boxHighlight);
     } else {

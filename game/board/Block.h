@@ -46,6 +46,9 @@ class Block : public engine::Behaviour {
     bool IsRigthInput() const;
     bool IsWoungInput() const;
     bool IsIdenticalNumber() const;
+    // The half of IsIdenticalNumber that is about the digit: the switch is on and this cell
+    // holds the selected cell's digit. Such a cell is drawn apart from a mere peer.
+    bool HoldsSelectedDigit() const;
 
     void UpdateUI();
     void UpdateHint();

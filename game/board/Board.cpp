@@ -106,6 +106,13 @@ bool Board::IsUnitCompleted(const PeerList& list) const {
     return true;
 }
 
+int Board::DigitsLeft(int digit) const {
+    if (digit < 1 || digit > 9) return 0;
+    int left = 0;
+    for (const Cell& c : cells_) left += c.andNum == digit && c.num != digit;
+    return left;
+}
+
 bool Board::IsGameCompleted() const {
     for (int i = 0; i < kCellCount; ++i) {
         if (!IsRigthInput(i)) return false;

@@ -86,6 +86,10 @@ class Board {
     // Every cell of the list is a right input.
     bool IsUnitCompleted(const PeerList& list) const;
     bool IsGameCompleted() const;
+    // How many of the places whose solution is `digit` do not hold it yet: 0 once all nine
+    // are filled correctly (a wrong entry elsewhere does not count as placed). 0 for a digit
+    // outside 1-9.
+    int DigitsLeft(int digit) const;
 
     // Undo steps: push one holding the cell's current digit and notes.
     State& AddState(int index);

@@ -52,34 +52,28 @@ void GameFlow::BeginGame(bool sweep, bool paused) {
     Changed(true, from);
 }
 
+bool GameFlow::Request(bool (FlowRules::*request)()) {
+    const GamePhase from = phase();
+    return Changed((rules_.*request)(), from);
+}
+
 bool GameFlow::EndSweep() {
-    const GamePhase from = phase();
-    return Changed(rules_.EndSweep(), from);
+    return Request(&FlowRules::EndSweep);
 }
-
 bool GameFlow::Pause() {
-    const GamePhase from = phase();
-    return Changed(rules_.Pause(), from);
+    return Request(&FlowRules::Pause);
 }
-
 bool GameFlow::Resume() {
-    const GamePhase from = phase();
-    return Changed(rules_.Resume(), from);
+    return Request(&FlowRules::Resume);
 }
-
 bool GameFlow::Lose() {
-    const GamePhase from = phase();
-    return Changed(rules_.Lose(), from);
+    return Request(&FlowRules::Lose);
 }
-
 bool GameFlow::Forgive() {
-    const GamePhase from = phase();
-    return Changed(rules_.Forgive(), from);
+    return Request(&FlowRules::Forgive);
 }
-
 bool GameFlow::Win() {
-    const GamePhase from = phase();
-    return Changed(rules_.Win(), from);
+    return Request(&FlowRules::Win);
 }
 
 engine::RoutineHandle GameFlow::RunForGame(engine::Routine routine) {

@@ -59,6 +59,7 @@ class GameFlow : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
+    bool Request(bool (FlowRules::*request)());
     bool Changed(bool changed, GamePhase from);
     void StorePause() const;
 

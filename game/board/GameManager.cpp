@@ -10,6 +10,7 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "game/board/BoardText.h"
 #include "shell/Toast.h"
 
 namespace game {
@@ -77,6 +78,12 @@ bool GameManager::AutoRemoveNotes() {
 void GameManager::SetAutoRemoveNotes(bool on) {
     SetBool(KEY_AUTO_REMOVE_NOTES, on);
 }
+bool GameManager::ShowDigitsLeft() {
+    return GetBool(KEY_SHOW_DIGITS_LEFT, true);
+}
+void GameManager::SetShowDigitsLeft(bool on) {
+    SetBool(KEY_SHOW_DIGITS_LEFT, on);
+}
 bool GameManager::IsSound() {
     return GetBool(KEY_IS_SOUND, true);
 }
@@ -137,6 +144,12 @@ int GameManager::Mistakes() {
 void GameManager::SetMistakes(int mistakes) {
     Prefs::SetInt(KEY_MISTAKES, mistakes);
 }
+int GameManager::HintsUsed() {
+    return Prefs::GetInt(KEY_HINTS_USED, 0);
+}
+void GameManager::SetHintsUsed(int hints) {
+    Prefs::SetInt(KEY_HINTS_USED, hints);
+}
 
 std::string GameManager::LastLoadedKey(GameModeType mode) {
     return KEY_LAST_LOADED_PREFIX + GameModeName(mode);
@@ -147,7 +160,25 @@ std::string GameManager::HighScoreKey(GameModeType mode) {
 }
 
 int GameManager::LastLoaded() {
-    return Prefs::GetInt(LastLoadedKey(GameMode()), -1);
+    const std::string key = LastLoadedKey(GameMode());
+    const int stored = Prefs::GetInt(key, -1);
+    if (stored < -1) {
+        engine::LogError("GameManager: stored " + key + " " + std::to_string(stored) +
+                         " is not a level; reading none");
+        return -1;
+    }
+    return stored;
+}
+
+int GameManager::LastLoaded(int levelCount) {
+    const int level = LastLoaded();
+    if (level >= levelCount) {
+        engine::LogError("GameManager: stored " + LastLoadedKey(GameMode()) + " " +
+                         std::to_string(level) + " is not below the " + std::to_string(levelCount) +
+                         " levels; reading none");
+        return -1;
+    }
+    return level;
 }
 void GameManager::SetLastLoaded(int level) {
     Prefs::SetInt(LastLoadedKey(GameMode()), level);
@@ -185,13 +216,7 @@ DataGame GameManager::SavedGame() {
 }
 
 void GameManager::SetSavedGame(const DataGame& game) {
-    const std::string text = engine::json::ToText(game);
-    if (text.empty()) {
-        // ToText has logged why; keeping the last good board beats storing nothing.
-        engine::LogError("GameManager: saved game not written, keeping the stored one");
-        return;
-    }
-    Prefs::SetString(KEY_SAVED_GAME, text);
+    Prefs::SetString(KEY_SAVED_GAME, BoardText(game));
 }
 
 // --- the clock and time text ---------------------------------------------------------------

@@ -28,12 +28,14 @@ class GameManager : public engine::Behaviour {
     static constexpr const char* KEY_HIGHLIGHT_IDENTICAL = "HighlightIdenticalNumbers";
     static constexpr const char* KEY_AUTO_REMOVE_NOTES = "AutoRemoveNotes";
     static constexpr const char* KEY_IS_SOUND = "isSound";
+    static constexpr const char* KEY_SHOW_DIGITS_LEFT = "ShowDigitsLeft";
     static constexpr const char* KEY_TUTORIAL_DONE = "isTutorial";
     static constexpr const char* KEY_FIRST_MISTAKE_DONE = "mistakeDone";
     static constexpr const char* KEY_GAME_MODE = "GameMode";
     static constexpr const char* KEY_GAME_TIME = "GameTime";
     static constexpr const char* KEY_HINTS = "Hints";
     static constexpr const char* KEY_MISTAKES = "Mistakes";
+    static constexpr const char* KEY_HINTS_USED = "HintsUsed";
     static constexpr const char* KEY_LAST_LOADED_PREFIX = "LastLoaded_";
     static constexpr const char* KEY_HAS_TO_LOAD_NEW = "LoadNew_";
     static constexpr const char* KEY_SAVED_GAME = "savedGame";
@@ -53,6 +55,9 @@ class GameManager : public engine::Behaviour {
     static void SetAutoRemoveNotes(bool on);
     static bool IsSound();  // default true
     static void SetIsSound(bool on);
+    // Each pad key shows how many of its digit are still to place.
+    static bool ShowDigitsLeft();  // default true
+    static void SetShowDigitsLeft(bool on);
     static bool TutorialDone();  // default false
     static void SetTutorialDone(bool done);
     static bool FirstMistakeDone();  // default false
@@ -68,9 +73,16 @@ class GameManager : public engine::Behaviour {
     static void SetHints(int hints);
     static int Mistakes();
     static void SetMistakes(int mistakes);
+    // Hints spent on the current game, for the win card; a new or restarted game starts at 0.
+    static int HintsUsed();
+    static void SetHintsUsed(int hints);
     // Last level loaded in the difficulty stored under "GameMode" at the moment of the call;
-    // -1 when none yet.
+    // -1 when none yet. A stored negative other than -1 is logged and reads as -1.
     static int LastLoaded();
+    // The same, for a difficulty of `levelCount` levels: a stored level that is not below the
+    // count (the documents changed, or the store was edited) is logged and reads as -1 too.
+    // Walks over the levels read it through here, so a stored value never indexes past them.
+    static int LastLoaded(int levelCount);
     static void SetLastLoaded(int level);
     // 1 after a win or a loss: the next start opens the new-game menu.
     static int HasToLoadNew();

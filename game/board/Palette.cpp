@@ -11,33 +11,37 @@ using engine::Color;
 
 namespace {
 
-// Digits on every cell background they can appear on keep a contrast ratio of at least 4.5
-// (the theme test checks it); clues are the darkest (lightest on dark), entries take the
-// theme's accent so they stand apart from clues at a glance.
+// Digits on every cell background they can appear on keep a contrast ratio of at least 4.5,
+// and the five cell backgrounds (plain, peer, identical digit, selected, wrong) stay at least
+// 8 CIEDE2000 units apart (the theme test checks both). Clues are the darkest (lightest on
+// dark), entries take the theme's accent so they stand apart from clues at a glance; the
+// selection is the strongest tint, identical digits take a second hue, peers the faintest.
 constexpr Theme kLight{
     .darkColor = Color::Hex(0x344861),
     .lightColor = Color::Hex(0xF5F7FB),
     .defultNumColor = Color::Hex(0x1F2937),
-    .rightNumColor = Color::Hex(0x1A44B8),
-    .wroungNumColor = Color::Hex(0xB3261E),
-    .hintNumColor = Color::Hex(0x4B5563),
+    .rightNumColor = Color::Hex(0x163A9E),
+    .wroungNumColor = Color::Hex(0x9C1C16),
+    .hintNumColor = Color::Hex(0x3F4A5A),
     .boxNormalColor = Color::Hex(0xFFFFFF),
-    .boxSelectedColor = Color::Hex(0xC9DFF7),
-    .boxHighlight = Color::Hex(0xE6EDF5),
-    .boxWithWorngNum = Color::Hex(0xF9D9DC),
+    .boxSelectedColor = Color::Hex(0xA3C6F7),
+    .boxHighlight = Color::Hex(0xDDE6F2),
+    .boxWithWorngNum = Color::Hex(0xF8CDD0),
+    .boxIdentical = Color::Hex(0xCCCDF3),
 };
 
 constexpr Theme kDark{
     .darkColor = Color::Hex(0xE5E7EB),
-    .lightColor = Color::Hex(0x121826),
+    .lightColor = Color::Hex(0x10151F),
     .defultNumColor = Color::Hex(0xF3F4F6),
-    .rightNumColor = Color::Hex(0x9CC2FF),
-    .wroungNumColor = Color::Hex(0xFF9B91),
-    .hintNumColor = Color::Hex(0xAEB9CA),
-    .boxNormalColor = Color::Hex(0x1E2533),
-    .boxSelectedColor = Color::Hex(0x2F4264),
-    .boxHighlight = Color::Hex(0x283245),
-    .boxWithWorngNum = Color::Hex(0x56283A),
+    .rightNumColor = Color::Hex(0xA9CBFF),
+    .wroungNumColor = Color::Hex(0xFFADA5),
+    .hintNumColor = Color::Hex(0xBAC4D4),
+    .boxNormalColor = Color::Hex(0x1A202E),
+    .boxSelectedColor = Color::Hex(0x234E8A),
+    .boxHighlight = Color::Hex(0x2A3550),
+    .boxWithWorngNum = Color::Hex(0x5E2434),
+    .boxIdentical = Color::Hex(0x3F3A72),
 };
 
 constexpr Theme kSepia{
@@ -45,12 +49,13 @@ constexpr Theme kSepia{
     .lightColor = Color::Hex(0xF4ECD8),
     .defultNumColor = Color::Hex(0x3B2F24),
     .rightNumColor = Color::Hex(0x175A54),
-    .wroungNumColor = Color::Hex(0xA1221B),
-    .hintNumColor = Color::Hex(0x5E4E3E),
+    .wroungNumColor = Color::Hex(0x9A1F18),
+    .hintNumColor = Color::Hex(0x54463A),
     .boxNormalColor = Color::Hex(0xFBF5E6),
-    .boxSelectedColor = Color::Hex(0xE8D9B5),
-    .boxHighlight = Color::Hex(0xF1E7D0),
-    .boxWithWorngNum = Color::Hex(0xF4D2C4),
+    .boxSelectedColor = Color::Hex(0xB0D6CD),
+    .boxHighlight = Color::Hex(0xE9DABA),
+    .boxWithWorngNum = Color::Hex(0xF4C9BC),
+    .boxIdentical = Color::Hex(0xE7CC84),
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "services/engagement/RateUsPopupController.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "shell/RewardedVideoButton.h"
+#include "shell/Toast.h"
 
 namespace game {
 namespace {
@@ -64,13 +65,28 @@ void SudokuManager::Start() {
 engine::Routine SudokuManager::StartUp() {
     SetupSudokuObjects();
     UpdateUI();
-    co_await engine::WaitSeconds{0.1};
+    const double started = engine::Time::time();
+    co_await engine::NextFrame{};  // the cells have started
+    ShowSavedBoard();
+    co_await engine::WaitSeconds{std::max(0.0, 0.1 - (engine::Time::time() - started))};
     firstMistakeDone = GameManager::FirstMistakeDone();
-    if (GameManager::LastLoaded() == -1 || GameManager::HasToLoadNew() == 1) {
+    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1) {
         onChooseDifficulty.Raise();
     } else {
         LoadLastSave();
     }
+}
+
+// The board a player continues shows from the second frame on, before the game itself is
+// continued; a paused one stays covered, a damaged one shows nothing.
+void SudokuManager::ShowSavedBoard() {
+    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1 || GameManager::IsGamePause()) {
+        return;
+    }
+    engine::Result<DataGame> saved = GameManager::ReadSavedGame();
+    if (!saved || !ValidateBoard(*saved)) return;  // LoadLastSave reports it
+    board_.Apply(*saved);
+    for (Block* block : blocks_) block->UpdateUI();
 }
 
 // Square board: the board's height follows its width, boxes and cells split it evenly with
@@ -124,9 +140,13 @@ int SudokuManager::LevelCount(GameManager::GameModeType mode) const {
     return std::max(1, counts[static_cast<int>(mode)]);
 }
 
+int SudokuManager::LastLoadedLevel() const {
+    return GameManager::LastLoaded(LevelCount(GameManager::GameMode()));
+}
+
 void SudokuManager::LoadNewGame() {
     const GameManager::GameModeType mode = GameManager::GameMode();
-    const int level = (GameManager::LastLoaded() + 1) % LevelCount(mode);
+    const int level = (LastLoadedLevel() + 1) % LevelCount(mode);
     GameManager::SetHasToLoadNew(0);
     if (GameManager::Hints() == 0) GameManager::SetHints(1);
     LoadGame(mode, level);
@@ -160,14 +180,20 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     engine::Log("LoadGame");
     GameManager::SetGameTime(0.0f);
     GameManager::SetMistakes(0);
+    GameManager::SetHintsUsed(0);
     _ResetMovesCache();
     onHeaderChanged.Raise();
     engine::Log(GameManager::GameModeName(GameManager::GameMode()) + " Level  " +
                 std::to_string(level));
     // A missing or broken document: the next levels of the difficulty, each tried once.
     const int count = LevelCount(mode);
+    if (level < 0 || level >= count) {
+        engine::LogError("no level " + std::to_string(level) + " among " + std::to_string(count) +
+                         "; loading level 0");
+        level = 0;
+    }
     for (int tried = 0; tried < count; ++tried) {
-        const int candidate = (level + tried) % count;
+        const int candidate = static_cast<int>((static_cast<long long>(level) + tried) % count);
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
             PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
             return;
@@ -208,10 +234,16 @@ void SudokuManager::HideWinDialog() {
 void SudokuManager::RestartGame() {
     engine::Log("RestartGame");
     _ResetMovesCache();
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+    const int level = LastLoadedLevel();
+    if (level < 0) {
+        // Nothing valid to restart: let the player choose, as on a first start.
+        onChooseDifficulty.Raise();
+        return;
+    }
     // The puzzle is played afresh, so winning it again counts again.
     GlobalStats::SetIsGameCompleted(false);
-    ads::AdNetworksManager::Current()->ShowInterstitial("");
-    LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+    LoadGame(GameManager::GameMode(), level);
 }
 
 void SudokuManager::LoadLastSave() {
@@ -219,16 +251,16 @@ void SudokuManager::LoadLastSave() {
     engine::Status valid =
         saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
     if (!valid) {
-        // Keep the text for a person to look at, and start as on a first run.
+        // Keep the text for a person to look at and ask for a new game; the level walk of the
+        // difficulty stays where it was.
         const std::string text = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
         engine::LogError("the saved board cannot be continued (" + valid.error() +
                          "); it is kept under '" + kDamagedSaveKey + "'");
         engine::Prefs::SetString(kDamagedSaveKey, text);
-        GameManager::SetLastLoaded(-1);
         onChooseDifficulty.Raise();
         return;
     }
-    LoadGame(*saved, GameManager::LastLoaded());
+    LoadGame(*saved, LastLoadedLevel());
     if (GameManager::IsGamePause()) ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
 
@@ -312,10 +344,15 @@ void SudokuManager::GetHint() {
         return;
     }
     const std::optional<int> selected = board_.Selected();
-    if (!selected || !board_.IsEditable(*selected)) return;
+    if (!selected) {
+        shell::Toast::ShowMessage(kSelectCellToast, kSelectCellSeconds);
+        return;
+    }
+    if (!board_.IsEditable(*selected)) return;
     const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
     GameManager::SetHints(GameManager::Hints() - 1);
+    GameManager::SetHintsUsed(GameManager::HintsUsed() + 1);
     UpdateUI();
     (void)board_.RevealSolution(*selected, GameManager::AutoRemoveNotes());  // checked above
     CheckForAnimations();
@@ -496,7 +533,7 @@ void SudokuManager::RunForGame(engine::Routine routine) {
     if (GameFlow* gameFlow = GameFlow::Current()) gameFlow->RunForGame(std::move(routine));
 }
 
-engine::Routine SudokuManager::ShowGameOverPopup() {
+engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
     const int centre = CurrentSelectedIndex();
     const int cRow = RowOf(centre), cCol = ColumnOf(centre);
     board_.DeSelectAll();
@@ -533,6 +570,10 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
         l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
     if (engine::Label* l = modeLbl.get())
         l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::GameObject* mark = newBestMark.get()) mark->SetActive(newBestTime);
+    if (engine::Label* l = mistakesLbl.get())
+        l->SetText(std::to_string(GameManager::Mistakes()) + "/3");
+    if (engine::Label* l = hintsUsedLbl.get()) l->SetText(std::to_string(GameManager::HintsUsed()));
     services::RateUsPopupController::ShowReviewCheck(true, 0.0f);
     ads::AdNetworksManager::Current()->ShowInterstitial("");
 }
@@ -541,6 +582,7 @@ engine::Routine SudokuManager::ShowGameOverPopup() {
 
 void SudokuManager::UpdateAllBlockUI() {
     for (Block* block : blocks_) block->UpdateUI();
+    onCellsRedrawn.Raise();
     AfterCompletion();
 }
 
@@ -567,24 +609,27 @@ void SudokuManager::AfterCompletion() {
         }
         GlobalStats::SetIsGameCompleted(true);
     }
-    RecordBestTime();
-    gameFlow->RunForGame(ShowGameOverPopup());
+    const bool newBestTime = RecordBestTime();
+    gameFlow->RunForGame(ShowGameOverPopup(newBestTime));
 }
 
 // At the win itself, for the difficulty won: the sequence that shows it may be cut short by a
 // new game, which must not take the record with it.
-void SudokuManager::RecordBestTime() {
-    if (!IsNewBestTime(GameManager::GameTime(), GameManager::HighScoreTime())) return;
+bool SudokuManager::RecordBestTime() {
+    if (!IsNewBestTime(GameManager::GameTime(), GameManager::HighScoreTime())) return false;
     GameManager::SetHighScoreTime(GameManager::GameTime());
     if (IsReportingAmount()) {
         engine::Log(kBestTimeAmount.line);
         services::NetworkStatsSender::SubmitAmount(kBestTimeAmount.amount, true);
     }
+    return true;
 }
 
 void SudokuManager::UpdateUI() {
     if (engine::Image* pencil = pencilImage.get())
         pencil->SetColor(PencilOn ? activeColor : deactiveColor);
+    if (engine::GameObject* badge = pencilOnBadge.get(); badge && badge->activeSelf() != PencilOn)
+        badge->SetActive(PencilOn);
     const int hints = GameManager::Hints();
     if (engine::GameObject* stock = hintCountObj.get()) stock->SetActive(hints != 0);
     if (engine::GameObject* video = hintAdIconObj.get()) video->SetActive(hints == 0);

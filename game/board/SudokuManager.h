@@ -44,6 +44,7 @@ class SudokuManager : public engine::Behaviour {
     int totalExpertLevel = 1;
 
     engine::Ref<engine::Image> pencilImage;
+    engine::Ref<engine::GameObject> pencilOnBadge;  // shown while pencil mode is on
     engine::Color activeColor = engine::colors::kBlack;
     engine::Color deactiveColor = engine::colors::kBlack;
     engine::Ref<engine::Label> hintCount;
@@ -53,6 +54,11 @@ class SudokuManager : public engine::Behaviour {
     engine::Ref<engine::Label> timeLbl;  // the win dialog's time, also set by the bar redraw
     engine::Ref<engine::Label> bestTimeLbl;
     engine::Ref<engine::Label> modeLbl;
+    // The win card's record mark (shown when the time is a new best), its mistakes and the
+    // hints spent.
+    engine::Ref<engine::GameObject> newBestMark;
+    engine::Ref<engine::Label> mistakesLbl;
+    engine::Ref<engine::Label> hintsUsedLbl;
     engine::Ref<engine::CanvasGroup> gameCompletedDailog;
     engine::Ref<engine::Animator> gameCompletedAnimator;
     engine::Ref<shell::RewardedVideoButton> rewardedVideoButton;
@@ -63,6 +69,10 @@ class SudokuManager : public engine::Behaviour {
     engine::Ref<engine::RectTransform> rt;
     engine::Ref<engine::GridLayoutGroup> gridLayout1;
     std::array<engine::Ref<engine::GridLayoutGroup>, 9> gridLayout2;
+
+    // Shown when a hint is asked for with no cell to put it in.
+    static constexpr const char* kSelectCellToast = "Select a cell first";
+    static constexpr float kSelectCellSeconds = 1.5f;
 
     // --- state -----------------------------------------------------------------------------
     bool PencilOn = false;
@@ -134,6 +144,8 @@ class SudokuManager : public engine::Behaviour {
     engine::Event<> onHeaderChanged;
     // The win sequence has shown its dialog.
     engine::Event<> onWinShown;
+    // The cells were redrawn: what follows the board's digits (the pad) looks again.
+    engine::Event<> onCellsRedrawn;
 
   protected:
     void Awake() override;
@@ -145,13 +157,17 @@ class SudokuManager : public engine::Behaviour {
     engine::Routine StartUp();
     engine::Routine PlayListAnimation(PeerList list);
     engine::Routine PlayNewGameAnimation();
-    engine::Routine ShowGameOverPopup();
+    engine::Routine ShowGameOverPopup(bool newBestTime);
     int LevelCount(GameManager::GameModeType mode) const;
+    // LastLoaded of the stored difficulty, -1 unless it is one of that difficulty's levels.
+    int LastLoadedLevel() const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
     void AfterCompletion();
+    void ShowSavedBoard();
     // Puts a record on the cells as the current game; the flow stores the pause flag.
     void PutOnBoard(const DataGame& game, int index, bool paused);
-    void RecordBestTime();
+    // True when the time was a new best (and is now stored).
+    bool RecordBestTime();
     void HideWinDialog();
     // Starts a routine of the current game (it ends with the game).
     void RunForGame(engine::Routine routine);

@@ -17,6 +17,9 @@ struct Theme {
     engine::Color boxSelectedColor;  // the selected cell
     engine::Color boxHighlight;      // peers of the selection and cells with its digit
     engine::Color boxWithWorngNum;   // a wrong entry holding the selected digit
+    // Cells holding the selected cell's digit: set apart from the peers' boxHighlight, so the
+    // player sees where a digit already stands without mistaking it for the selection's lines.
+    engine::Color boxIdentical;
 
     friend constexpr bool operator==(const Theme&, const Theme&) = default;
 };

@@ -1,5 +1,7 @@
 #include "game/screens/FirstErrorTutorial.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -9,7 +11,6 @@
 #include "game/board/Board.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
-#include "game/screens/ThemeManager.h"
 
 namespace game {
 
@@ -19,7 +20,35 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.get()) o->SetActive(shown);
 }
 
+// Gives `object` the rect `world` (canvas units) under a parent that is not scaled.
+void SetWorldRect(engine::GameObject& object, engine::Rect world) {
+    auto* rt = object.GetComponent<engine::RectTransform>();
+    const engine::RectTransform* parent = rt ? rt->parentRect() : nullptr;
+    if (rt == nullptr || parent == nullptr) return;
+    const engine::Rect frame = parent->worldRect();
+    rt->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    rt->SetPivot({0.0f, 0.0f});
+    rt->SetAnchoredPosition({world.x - frame.x, world.y - frame.y});
+    rt->SetSizeDelta({std::max(world.width, 0.0f), std::max(world.height, 0.0f)});
+}
+
+engine::Rect Grown(engine::Rect r, float by) {
+    return {r.x - by, r.y - by, r.width + 2.0f * by, r.height + 2.0f * by};
+}
+
 }  // namespace
+
+std::array<engine::Rect, 4> AroundHole(engine::Rect area, engine::Rect hole) {
+    const float left = std::clamp(hole.x, area.x, area.xMax());
+    const float right = std::clamp(hole.xMax(), area.x, area.xMax());
+    const float bottom = std::clamp(hole.y, area.y, area.yMax());
+    const float top = std::clamp(hole.yMax(), area.y, area.yMax());
+    if (!(right > left && top > bottom)) return {area, {}, {}, {}};
+    return {engine::Rect::MinMax({area.x, top}, {area.xMax(), area.yMax()}),
+            engine::Rect::MinMax({area.x, area.y}, {area.xMax(), bottom}),
+            engine::Rect::MinMax({area.x, bottom}, {left, top}),
+            engine::Rect::MinMax({right, bottom}, {area.xMax(), top})};
+}
 
 float ShiftIntoRange(float centre, float halfWidth, float lo, float hi) {
     if (2.0f * halfWidth >= hi - lo) return (lo + hi) * 0.5f - centre;
@@ -60,27 +89,45 @@ void FirstErrorTutorial::SetWrongNumberIndicator(int cellIndex) {
         engine::LogError("FirstErrorTutorial: cell " + CellName(cellIndex) + " has no rect");
         return;
     }
-    tutorial->ShowAt(cell->worldRect().center(), cell);
+    tutorial->ShowAt(cell->worldRect(), cell);
 }
 
-void FirstErrorTutorial::ShowAt(engine::Vec2 position, const engine::RectTransform* from) {
-    if (paint) paint(ThemeManager::Current());
+// The tip goes on the cell's top edge with the bubble above; where that bubble would reach
+// into the header and the counter, on the bottom edge with the bubble below. Either way the
+// bubble stays off the cell.
+void FirstErrorTutorial::ShowAt(engine::Rect cellRect, const engine::RectTransform* from) {
+    const engine::Rect cell = ToOwnCanvas(cellRect, from);
+    cell_ = cell;
     if (engine::GameObject* pointer = wrongNumberIndicator.get()) {
-        const engine::Vec2 cell = ToOwnCanvas(position, from);
+        const float x = cell.center().x + offset.x;
         SetPointerBelow(false);
-        PlaceAtWorld(*pointer, cell + offset);
-        const auto* own = gameObject().GetComponent<engine::RectTransform>();
+        PlaceAtWorld(*pointer, {x, cell.yMax() + offset.y});
         engine::GameObject* bubble = pointer->FindChild("Bubble");
         auto* bubbleRect = bubble ? bubble->GetComponent<engine::RectTransform>() : nullptr;
-        if (own != nullptr && own->canvas() != nullptr && bubbleRect != nullptr &&
-            bubbleRect->worldRect().yMax() > own->canvas()->size().y - topReserved) {
+        if (bubbleRect != nullptr && bubbleRect->worldRect().yMax() > BubbleCeiling()) {
             SetPointerBelow(true);
-            PlaceAtWorld(*pointer, {cell.x + offset.x, cell.y - offset.y});
+            PlaceAtWorld(*pointer, {x, cell.y - offset.y});
         }
         KeepBubbleOnCanvas(*pointer);
     }
     currentStep = 0;
     UpdateIndicators();
+}
+
+float FirstErrorTutorial::BubbleCeiling() const {
+    const auto* own = gameObject().GetComponent<engine::RectTransform>();
+    float ceiling = own != nullptr && own->canvas() != nullptr
+                        ? own->canvas()->size().y - topReserved
+                        : std::numeric_limits<float>::max();
+    const engine::RectTransform* counter = mistakeCounter.get();
+    if (counter == nullptr) {
+        if (SudokuManager* board = SudokuManager::intance) {
+            if (engine::Label* label = board->mistakesCount.get()) counter = label->rectTransform();
+        }
+    }
+    if (counter != nullptr)
+        ceiling = std::min(ceiling, ToOwnCanvas(counter->worldRect(), counter).y);
+    return ceiling;
 }
 
 void FirstErrorTutorial::GoToNextStep() {
@@ -97,20 +144,47 @@ void FirstErrorTutorial::UpdateIndicators() {
             SetShown(mistakeIndicator, false);
             SetShown(goodLuck, false);
             SetShown(bgButton, true);
+            PickOut(cell_);
             break;
         case 1:
-            PlaceMistakeIndicator();
+            // One bubble at a time: the cell's gives way to the counter's.
+            SetShown(wrongNumberIndicator, false);
+            PickOut(PlaceMistakeIndicator());
             SetShown(mistakeIndicator, true);
             break;
         case 2:
             SetShown(wrongNumberIndicator, false);
             SetShown(mistakeIndicator, false);
             SetShown(goodLuck, true);
+            PickOut(std::nullopt);
             GameManager::SetFirstMistakeDone(true);
+            StartRoutine(GoodLuckGoes());
             break;
         default:
             DisableAll();
             break;
+    }
+}
+
+engine::Routine FirstErrorTutorial::GoodLuckGoes() {
+    co_await engine::WaitRealSeconds{kGoodLuckSeconds};
+    if (currentStep == 2) GoToNextStep();
+}
+
+void FirstErrorTutorial::PickOut(std::optional<engine::Rect> target) {
+    engine::GameObject* light = spotlight.get();
+    if (light == nullptr) return;
+    const auto* area = light->GetComponent<engine::RectTransform>();
+    if (area == nullptr) return;
+    const engine::Rect hole = target ? Grown(*target, spotlightPadding) : engine::Rect{};
+    const std::array<engine::Rect, 4> pieces = AroundHole(area->worldRect(), hole);
+    const char* names[] = {"DimTop", "DimBottom", "DimLeft", "DimRight"};
+    for (int i = 0; i < 4; ++i) {
+        if (engine::GameObject* piece = light->FindChild(names[i])) SetWorldRect(*piece, pieces[i]);
+    }
+    if (engine::GameObject* ring = light->FindChild("Ring")) {
+        ring->SetActive(target.has_value());
+        if (target) SetWorldRect(*ring, hole);
     }
 }
 
@@ -121,21 +195,22 @@ void FirstErrorTutorial::DisableAll() {
     SetShown(bgButton, false);
 }
 
-void FirstErrorTutorial::PlaceMistakeIndicator() {
-    engine::GameObject* pointer = mistakeIndicator.get();
-    if (pointer == nullptr) return;
+std::optional<engine::Rect> FirstErrorTutorial::PlaceMistakeIndicator() {
     const engine::RectTransform* counter = mistakeCounter.get();
     if (counter == nullptr) {
         if (SudokuManager* board = SudokuManager::intance) {
             if (engine::Label* label = board->mistakesCount.get()) counter = label->rectTransform();
         }
     }
-    if (counter == nullptr) return;
+    if (counter == nullptr) return std::nullopt;
     const engine::Rect r = counter->worldRect();
-    float textWidth = 0.0f;
+    float textWidth = r.width;
     if (const auto* label = counter->GetComponent<engine::Label>())
-        textWidth = label->preferredWidth();
-    PlaceAtWorld(*pointer, ToOwnCanvas({r.x + textWidth, r.y}, counter) + mistakeOffset);
+        textWidth = std::min(label->preferredWidth(), r.width);
+    if (engine::GameObject* pointer = mistakeIndicator.get())
+        PlaceAtWorld(*pointer,
+                     ToOwnCanvas(engine::Vec2{r.x + textWidth, r.y}, counter) + mistakeOffset);
+    return ToOwnCanvas(engine::Rect{r.x, r.y, textWidth, r.height}, counter);
 }
 
 engine::Vec2 FirstErrorTutorial::ToOwnCanvas(engine::Vec2 point,
@@ -145,6 +220,11 @@ engine::Vec2 FirstErrorTutorial::ToOwnCanvas(engine::Vec2 point,
     const engine::Canvas* target = own ? own->canvas() : nullptr;
     if (source == nullptr || target == nullptr || source == target) return point;
     return target->ScreenToCanvas(source->CanvasToScreen(point));
+}
+
+engine::Rect FirstErrorTutorial::ToOwnCanvas(engine::Rect rect,
+                                             const engine::RectTransform* from) const {
+    return engine::Rect::MinMax(ToOwnCanvas(rect.min(), from), ToOwnCanvas(rect.max(), from));
 }
 
 void FirstErrorTutorial::PlaceAtWorld(engine::GameObject& object, engine::Vec2 world) {

@@ -8,6 +8,7 @@
 #include "game/board/GameFlow.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/FirstErrorTutorial.h"
+#include "game/screens/NumberPad.h"
 #include "game/screens/TutorialScreen.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 
@@ -52,6 +53,10 @@ void MainMenu::Start() {
     Wire(identicalNumToggle, &GameManager::HighlightIdenticalNumbers,
          &GameManager::SetHighlightIdenticalNumbers);
     Wire(autoToggle, &GameManager::AutoRemoveNotes, &GameManager::SetAutoRemoveNotes);
+    Wire(digitsLeftToggle, &GameManager::ShowDigitsLeft, [](bool on) {
+        GameManager::SetShowDigitsLeft(on);
+        NumberPadState::RefreshAll();  // the pad shows the switch at once
+    });
     Follow();
     StartRoutine(GameClock());
     UpdateModeUI();

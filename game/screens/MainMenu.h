@@ -28,6 +28,7 @@ class MainMenu : public engine::Behaviour {
     engine::Ref<engine::GameObject> newGameBG;
     engine::Ref<engine::GameObject> newGameMenu;
     engine::Ref<engine::Toggle> soundToggle, duplicateToggle, identicalNumToggle, autoToggle;
+    engine::Ref<engine::Toggle> digitsLeftToggle;
     engine::Ref<engine::GameObject> _fbButton;
 
     bool canCloseNewMenu = false;

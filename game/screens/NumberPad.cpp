@@ -9,6 +9,7 @@
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/Screen.h"
 #include "game/board/GameFlow.h"
+#include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 
 namespace game {
@@ -47,6 +48,48 @@ void Number::Init() {
         if (SudokuManager* manager = SudokuManager::intance) manager->SetNumber(digit->number);
     });
     wiredButton_ = button;
+}
+
+void Number::ShowLeft(int left, bool showCount, float doneAlpha) {
+    if (engine::Label* label = leftText.get())
+        label->SetText(showCount && left > 0 ? std::to_string(left) : "");
+    if (engine::CanvasGroup* group = fade.get()) group->SetAlpha(left == 0 ? doneAlpha : 1.0f);
+}
+
+// ---- NumberPadState ----------------------------------------------------------------------
+
+void NumberPadState::Start() {
+    intance = this;
+    if (SudokuManager* board = SudokuManager::intance) {
+        board_ = engine::MakeRef(board);
+        token_ = board->onCellsRedrawn.Add([self = engine::MakeRef(this)] {
+            if (NumberPadState* pad = self.get()) pad->Refresh();
+        });
+    }
+    Refresh();
+}
+
+void NumberPadState::OnDestroy() {
+    if (SudokuManager* board = board_.get()) board->onCellsRedrawn.Remove(token_);
+    if (intance == this) intance = nullptr;
+}
+
+void NumberPadState::RefreshAll() {
+    if (intance != nullptr) intance->Refresh();
+}
+
+void NumberPadState::Refresh() {
+    SudokuManager* board = board_.get();
+    // Before the first board every digit is still to place.
+    const bool anyBoard = board != nullptr && !board->blocks().empty();
+    const bool showCount = GameManager::ShowDigitsLeft();
+    engine::GameObject& pad = gameObject();
+    for (std::size_t i = 0; i < pad.childCount(); ++i) {
+        Number* key = pad.GetChild(i).GetComponent<Number>();
+        if (key == nullptr) continue;
+        const int left = anyBoard ? board->board().DigitsLeft(key->number) : kDigits;
+        key->ShowLeft(left, showCount && anyBoard, doneAlpha);
+    }
 }
 
 // ---- NumberDragHandler -------------------------------------------------------------------

@@ -63,6 +63,8 @@ void ThemeManager::SetUpToggle() {
         if (toggle == nullptr) continue;
         if (engine::Graphic* swatch = toggle->targetGraphic())
             swatch->SetColor(themes[k].lightColor);
+        // The mark of the chosen theme, in that theme's ink on its own swatch.
+        if (engine::Graphic* mark = toggle->graphic()) mark->SetColor(themes[k].darkColor);
         auto token = toggle->onValueChanged.Add([self = engine::MakeRef(this), k](bool on) {
             if (!on || !self) return;
             // Toggles outside a toggle group would leave the old theme on and winning.

@@ -28,7 +28,8 @@ class ThemeManager : public engine::Behaviour {
     // Painted with the current theme's lightColor / darkColor; missing elements are skipped.
     std::vector<engine::Ref<engine::Graphic>> lightColorElements;
     std::vector<engine::Ref<engine::Graphic>> DarkColorElements;
-    // One per theme, in theme order; each shows its theme's lightColor.
+    // One per theme, in theme order; each shows its theme's lightColor, with its mark (the
+    // toggle's graphic, shown while it is on) in the theme's darkColor.
     std::vector<engine::Ref<engine::Toggle>> themeToggles;
     std::array<Theme, kThemeCount> themes = BuiltInThemes();
 

@@ -6,7 +6,6 @@
 #include "engine/platform/Log.h"
 #include "engine/tween/Tween.h"
 #include "game/board/GameManager.h"
-#include "game/screens/ThemeManager.h"
 
 namespace game {
 
@@ -51,7 +50,6 @@ void TutorialScreen::Open() {
         engine::LogError("TutorialScreen: no pages to show");
         return;
     }
-    if (paint) paint(ThemeManager::Current());
     SetInitialStep();
     open_ = true;
     if (engine::CanvasGroup* group = tutorialScreenCanvas.get()) {
@@ -149,6 +147,12 @@ void TutorialScreen::OpenCurrent() {
     engine::Tween::Cancel(*page);
     page->gameObject().SetActive(true);
     engine::Tween::Scale(*page, ScaleOf(*page), {1.0f, 1.0f}, kPageSeconds).SetRealTime();
+}
+
+void TutorialScreen::SetStepColours(engine::Color selected, engine::Color unselected) {
+    selectedStepColor = selected;
+    unselectedStepColor = unselected;
+    UpdateStepDotsColor();
 }
 
 void TutorialScreen::UpdateStepDotsColor() {

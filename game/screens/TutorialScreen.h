@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -9,7 +8,6 @@
 #include "engine/ui/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/board/Theme.h"
 
 namespace engine {
 class GameObject;
@@ -38,8 +36,6 @@ class TutorialScreen : public engine::Behaviour {
     // Hidden on the first page, where going back has nowhere to go.
     engine::Ref<engine::GameObject> backButton;
     engine::Ref<engine::CanvasGroup> tutorialScreenCanvas;
-    // Recolours the overlay for the theme in force; called each time it opens.
-    std::function<void(const Theme&)> paint;
 
     // --- state ----------------------------------------------------------------------------
     engine::Ref<engine::RectTransform> prevStep;  // kept for the scene; the logic ignores it
@@ -59,6 +55,8 @@ class TutorialScreen : public engine::Behaviour {
     void SetToLevelOne() { SetCurrent(0); }
     void SetToLevelTwo() { SetCurrent(1); }
     void SetToLevelThree() { SetCurrent(2); }
+    // The dots' two colours; the dots take them at once.
+    void SetStepColours(engine::Color selected, engine::Color unselected);
     // Jumps to a page; an index outside the pages is logged and ignored.
     void SetCurrent(int newIndex);
     // Skip and done: fades out, stops taking taps and stores the walkthrough as done.

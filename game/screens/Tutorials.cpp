@@ -1,7 +1,6 @@
 #include "game/screens/Tutorials.h"
 
 #include <array>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
-#include "game/screens/ThemeManager.h"
+#include "game/screens/ThemePainter.h"
 
 // Screen content of the two tutorials: layout, texts and drawings, in reference units of a
 // 1080 × 1920 canvas. The behaviours hold the logic.
@@ -24,89 +23,17 @@ using engine::ShapeKind;
 using engine::TextAnchor;
 using engine::Vec2;
 
-// What a graphic shows of the theme; the painter recolours them each time a tutorial opens.
-enum class Role {
-    Scrim,
-    LightScrim,
-    Card,
-    Title,
-    Body,
-    Muted,
-    Accent,
-    AccentText,
-    Soft,  // quiet buttons and icon backgrounds on the card
-    Lines,
-    Cell,
-    CellSelected,
-    CellPeer,
-    Clue,
-    Entry,
-    Wrong,
-    Note,
-    DotOff,
-};
+using Role = ThemeRole;
 
-Color ColourOf(const Theme& t, Role role) {
-    switch (role) {
-        case Role::Scrim:
-            return {0, 0, 0, 0.45f};
-        case Role::LightScrim:
-            return {0, 0, 0, 0.25f};
-        case Role::Card:
-        case Role::Cell:
-            return t.boxNormalColor;
-        case Role::Title:
-        case Role::Body:
-        case Role::Clue:
-            return t.defultNumColor;
-        case Role::Muted:
-        case Role::Note:
-            return t.hintNumColor;
-        case Role::Accent:
-        case Role::Entry:
-            return t.rightNumColor;
-        case Role::AccentText:
-            return t.boxNormalColor;
-        case Role::Soft:
-            return engine::Lerp(t.boxNormalColor, t.darkColor, 0.08f);
-        case Role::Lines:
-            return t.darkColor;
-        case Role::CellSelected:
-            return t.boxSelectedColor;
-        case Role::CellPeer:
-            return t.boxHighlight;
-        case Role::Wrong:
-            return t.wroungNumColor;
-        case Role::DotOff:
-            return t.hintNumColor.WithAlpha(0.35f);
-    }
-    return t.darkColor;
-}
-
-class Painter {
-  public:
-    void Add(engine::Graphic& graphic, Role role) {
-        items_.emplace_back(engine::MakeRef(&graphic), role);
-    }
-    void Apply(const Theme& theme) const {
-        for (const auto& [ref, role] : items_) {
-            if (engine::Graphic* g = ref.get()) g->SetColor(ColourOf(theme, role));
-        }
-    }
-
-  private:
-    std::vector<std::pair<engine::Ref<engine::Graphic>, Role>> items_;
-};
-
-// Builders that register what they make with one painter.
+// Builders that register what they make with the scene's painter (or paint it once).
 struct Kit {
-    Painter& painter;
+    ThemePainter* painter = nullptr;
 
     engine::Image& Fill(GameObject& object, Role role, ShapeKind shape = ShapeKind::Rectangle,
                         float radius = 0.0f, bool catchesTaps = false) {
         engine::Image& image = ui::AddImage(object, {}, shape, radius);
         image.SetRaycastTarget(catchesTaps);
-        painter.Add(image, role);
+        PaintWith(painter, image, role);
         return image;
     }
 
@@ -115,7 +42,7 @@ struct Kit {
                         TextAnchor align = TextAnchor::MiddleCenter) {
         GameObject& object = ui::CreateChild(parent, name);
         engine::Label& label = ui::AddLabel(object, text, size, {}, align, bold);
-        painter.Add(label, role);
+        PaintWith(painter, label, role);
         return label;
     }
 
@@ -130,8 +57,8 @@ struct Kit {
     ui::ButtonParts Button(GameObject& parent, const std::string& name, const std::string& text,
                            Role fill, Role ink, float fontSize = 48.0f) {
         ui::ButtonParts parts = ui::CreateButton(parent, name, text, fontSize, {}, {}, 44.0f);
-        painter.Add(parts.background, fill);
-        painter.Add(parts.label, ink);
+        PaintWith(painter, parts.background, fill);
+        PaintWith(painter, parts.label, ink);
         parts.label.SetBold(true);
         return parts;
     }
@@ -189,8 +116,8 @@ GameObject& Page(Kit& kit, GameObject& pages, int index, const std::string& titl
                  const std::string& body) {
     GameObject& page = ui::CreateChild(pages, "Step" + std::to_string(index));
     ui::Stretch(page);
-    kit.Paragraph(page, "Title", title, 10, 110, 66, Role::Title, true);
-    kit.Paragraph(page, "Body", body, kArtTop + kArtHeight + 40, 380, 44, Role::Body);
+    kit.Paragraph(page, "Title", title, 10, 110, 66, Role::CardText, true);
+    kit.Paragraph(page, "Body", body, kArtTop + kArtHeight + 40, 380, 44, Role::CardText);
     return page;
 }
 
@@ -295,9 +222,8 @@ void OnClick(engine::Button& button, engine::Ref<F> target, void (F::*action)())
 
 }  // namespace
 
-GameObject& CreateTutorialScreen(GameObject& canvas) {
-    auto painter = std::make_shared<Painter>();
-    Kit kit{*painter};
+GameObject& CreateTutorialScreen(GameObject& canvas, ThemePainter* painter) {
+    Kit kit{painter};
 
     GameObject& root = ui::CreateChild(canvas, "TutorialScreen");
     ui::Stretch(root);
@@ -365,7 +291,8 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
     ui::ButtonParts skip =
         kit.Button(card, "ButtonTutorialSkip", "Skip", Role::Card, Role::Muted, 44.0f);
     ui::Place(skip.button.gameObject(), {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {200, 96});
-    ui::ButtonParts back = kit.Button(card, "ButtonTutorialBack", "Back", Role::Soft, Role::Body);
+    ui::ButtonParts back =
+        kit.Button(card, "ButtonTutorialBack", "Back", Role::Soft, Role::CardText);
     ui::Place(back.button.gameObject(), {0, 0}, {0, 0}, {0, 0}, {56, 56}, {320, 130});
     ui::ButtonParts next =
         kit.Button(card, "ButtonTutorialNext", "Next", Role::Accent, Role::AccentText);
@@ -383,14 +310,10 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
     screen.doneButton = done.button.gameObject().ref();
     screen.tutorialScreenCanvas = engine::MakeRef(&group);
     engine::Ref<TutorialScreen> self = engine::MakeRef(&screen);
-    screen.paint = [painter, self](const Theme& theme) {
-        painter->Apply(theme);
-        if (TutorialScreen* s = self.get()) {
-            s->selectedStepColor = ColourOf(theme, Role::Accent);
-            s->unselectedStepColor = ColourOf(theme, Role::DotOff);
-        }
-    };
-    screen.paint(ThemeManager::Current());
+    FollowWith(painter, root, [self](const Theme& theme) {
+        if (TutorialScreen* s = self.get())
+            s->SetStepColours(ColourOf(theme, Role::Accent), ColourOf(theme, Role::DotOff));
+    });
 
     OnClick(skip.button, self, &TutorialScreen::FinishTutorial);
     OnClick(done.button, self, &TutorialScreen::FinishTutorial);
@@ -399,31 +322,52 @@ GameObject& CreateTutorialScreen(GameObject& canvas) {
     return root;
 }
 
-GameObject& CreateFirstErrorTutorial(GameObject& canvas) {
-    auto painter = std::make_shared<Painter>();
-    Kit kit{*painter};
+GameObject& CreateFirstErrorTutorial(GameObject& canvas, ThemePainter* painter) {
+    Kit kit{painter};
 
     GameObject& root = ui::CreateChild(canvas, "FirstErrorTutorial");
     ui::Stretch(root);
 
+    // The whole screen takes the tap that goes on; what it shows is the spotlight: a veil
+    // in four pieces around the target and a ring on it.
     GameObject& background = ui::CreateChild(root, "ButtonFirstErrorNext");
     ui::Stretch(background);
-    engine::Image& dim = kit.Fill(background, Role::LightScrim, ShapeKind::Rectangle, 0.0f, true);
+    engine::Image& tapArea = ui::AddImage(background, engine::colors::kClear);
     auto& bgButton = background.AddComponent<engine::Button>();
-    bgButton.SetTargetGraphic(&dim);
-    bgButton.pressedTint = engine::colors::kWhite;  // the whole screen must not flash
+    bgButton.SetTargetGraphic(&tapArea);
+    GameObject& spotlight = ui::CreateChild(background, "Spotlight");
+    ui::Stretch(spotlight);
+    for (const char* piece : {"DimTop", "DimBottom", "DimLeft", "DimRight"}) {
+        GameObject& dim = ui::CreateChild(spotlight, piece);
+        ui::Place(dim, {0, 0}, {0, 0}, {0, 0}, {}, {});
+        kit.Fill(dim, Role::Scrim);
+    }
+    GameObject& ring = ui::CreateChild(spotlight, "Ring");
+    constexpr float kRing = 6.0f;
+    const struct {
+        const char* name;
+        Vec2 min, max, pivot, size;
+    } edges[] = {{"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, kRing}},
+                 {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, kRing}},
+                 {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {kRing, 0}},
+                 {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {kRing, 0}}};
+    for (const auto& edge : edges) {
+        GameObject& bar = ui::CreateChild(ring, edge.name);
+        ui::Place(bar, edge.min, edge.max, edge.pivot, {}, edge.size);
+        kit.Fill(bar, Role::Accent);
+    }
 
-    GameObject& wrong = kit.Pointer(root, "WrongNumberIndicator",
-                                    "This digit is wrong: wrong digits turn red and count as "
-                                    "mistakes. Tap to go on.",
-                                    Kit::Side::Above, {700, 200}, 42);
+    GameObject& wrong =
+        kit.Pointer(root, "WrongNumberIndicator",
+                    "Wrong digit: it turns red and counts as a mistake. Tap to go on.",
+                    Kit::Side::Above, {760, 170}, 40);
     GameObject& counter =
-        kit.Pointer(root, "MistakeIndicator", "Mistakes are counted here: three end the game.",
-                    Kit::Side::Right, {640, 140}, 40);
+        kit.Pointer(root, "MistakeIndicator", "Three mistakes end the game. Tap to go on.",
+                    Kit::Side::Right, {600, 130}, 40);
 
     GameObject& luck = kit.Box(root, "GoodLuck", {0, 0}, {820, 440}, Role::Card,
                                ShapeKind::RoundedRectangle, 52.0f);
-    kit.Paragraph(luck, "Title", "Good luck!", 60, 110, 76, Role::Title, true);
+    kit.Paragraph(luck, "Title", "Good luck!", 60, 110, 76, Role::CardText, true);
     kit.Paragraph(luck, "Body",
                   "Take your time and check each row, column and box. Tap anywhere to play.", 190,
                   200, 44, Role::Muted);
@@ -433,11 +377,11 @@ GameObject& CreateFirstErrorTutorial(GameObject& canvas) {
     tutorial.mistakeIndicator = counter.ref();
     tutorial.goodLuck = luck.ref();
     tutorial.bgButton = background.ref();
-    tutorial.offset = {0.0f, 52.0f};          // the tip on the top edge of a board cell
+    tutorial.spotlight = spotlight.ref();
+    tutorial.spotlightPadding = 8.0f;
+    tutorial.offset = {0.0f, 10.0f};          // the tip just outside the ring round the cell
     tutorial.topReserved = 300.0f;            // the header and the counter above the board
     tutorial.mistakeOffset = {16.0f, 40.0f};  // just right of the counter's text, mid-height
-    tutorial.paint = [painter](const Theme& theme) { painter->Apply(theme); };
-    tutorial.paint(ThemeManager::Current());
     tutorial.DisableAll();
 
     engine::Ref<FirstErrorTutorial> self = engine::MakeRef(&tutorial);

@@ -278,6 +278,7 @@ TEST_F(FlowOverlap, APauseDuringTheSweepHoldsAndAKillDuringItDoesNotStartPaused)
     EXPECT_GE(GameManager::GameTime(), 2.0f);
 
     Tap("ButtonNewGame");
+    Wait(0.25);
     Tap("ButtonMedium");
     Wait(0.1);  // killed during the sweep
     Launch();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -158,13 +159,14 @@ TEST_F(GameFlow, NothingActsOnTheBoardWhilePausedAndRestartLeavesNoPauseBehind) 
     script += "tap ButtonPause\nwait 0.3\n";
     for (const char* tool : {"1", "2", "ButtonHint", "ButtonUndo", "ButtonEraser"})
         script += std::string("tap ") + tool + "\n";
-    script += "expect-pref Mistakes 1\nexpect-pref Hints 3\n";
+    script += "expect-pref Mistakes 1\n";
     script += "expect-text " + testing_support::CellName(open[0]) + " " +
               std::to_string(Wrong(open[0], 0)) + "\n";
     script += "tap ButtonRestart\nwait 3\nexpect-hidden PauseDialog\nexpect-pref isGamePause 0\n";
     Outcome run = Play(script);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(Stored([] { return game::GameManager::GameTime(); }), 1.0f) << "the clock runs";
+    EXPECT_EQ(Stored([] { return game::GameManager::Hints(); }), 3) << "no hint was spent";
 }
 
 TEST_F(GameFlow, APauseDuringTheSweepHoldsAndAKilledSweepDoesNotStartPaused) {
@@ -191,4 +193,26 @@ TEST_F(GameFlow, TheBackPressThatClosesADialogIsNotTheFirstOfTwoThatQuit) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Stored([] { return game::GameManager::IsGamePause(); }))
         << "the second back press quit the game";
+}
+
+// Every move whose frame was drawn is on disk when the app is killed the moment after, in the
+// order made: the last digit of a cell wins, and a move undone stays undone.
+TEST_F(GameFlow, AKillRightAfterAMoveKeepsEveryMoveThePlayerSaw) {
+    std::string script = kStartMedium;
+    for (int k = 0; k < 6; ++k) script += Enter(open[k], Solution(open[k]));
+    script += Enter(open[6], Wrong(open[6], 0)) + "tap ButtonUndo\n";
+    script += Enter(open[7], Wrong(open[7], 1)) + "tap " + std::to_string(Solution(open[7])) + "\n";
+    script += "kill\n";
+    Outcome killed = Play(script);
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.output;
+
+    const game::DataGame saved = Stored([] { return game::GameManager::SavedGame(); });
+    ASSERT_EQ(saved.blocks.size(), 81u);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(saved.blocks[open[k]].num, Solution(open[k])) << k;
+    EXPECT_EQ(saved.blocks[open[6]].num, 0) << "the undo was seen too";
+    EXPECT_EQ(saved.blocks[open[7]].num, Solution(open[7]));
+    EXPECT_EQ(Stored([] { return game::GameManager::Mistakes(); }), 2);
+    Outcome next = Play("wait 1.5\nexpect-text " + testing_support::CellName(open[7]) + " " +
+                        std::to_string(Solution(open[7])) + "\n");
+    EXPECT_EQ(next.exitCode, 0) << next.output;
 }

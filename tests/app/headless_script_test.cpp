@@ -5,11 +5,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/HeadlessScript.h"
-#include "tests/app/RunBinary.h"
 #include "engine/platform/Prefs.h"
+#include "tests/app/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 using app::ParseScript;
@@ -27,10 +28,11 @@ TEST(HeadlessScript, ParsesEveryCommandWithItsLineNumber) {
         "wait 1.5\nframes 3\nshot out/board.png\n"
         "expect-pref savedGame some text with  spaces\n"
         "expect-text LabelTime 00 : 01\n"
+        "expect-visible PauseDialog\nexpect-hidden WinScreen\n"
         "quit\n");
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     const std::vector<ScriptCommand>& c = *parsed;
-    ASSERT_EQ(c.size(), 13u);
+    ASSERT_EQ(c.size(), 15u);
     EXPECT_EQ(c[0].kind, Kind::Tap);
     EXPECT_EQ(c[0].line, 2);
     EXPECT_EQ(c[0].x, 540.0);
@@ -43,7 +45,11 @@ TEST(HeadlessScript, ParsesEveryCommandWithItsLineNumber) {
     EXPECT_EQ(c[10].value, "some text with  spaces");
     EXPECT_EQ(c[11].value, "00 : 01");
     EXPECT_EQ(c[11].line, 14);
-    EXPECT_EQ(c[12].kind, Kind::Quit);
+    EXPECT_EQ(c[12].kind, Kind::ExpectVisible);
+    EXPECT_EQ(c[12].name, "PauseDialog");
+    EXPECT_EQ(c[13].kind, Kind::ExpectHidden);
+    EXPECT_EQ(c[13].name, "WinScreen");
+    EXPECT_EQ(c[14].kind, Kind::Quit);
 }
 
 TEST(HeadlessScript, BadLinesNameTheirLine) {
@@ -63,12 +69,37 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
         {"shot board.bmp", "line 1: shot needs a FILE.png"},
         {"expect-pref Hints", "line 1: expect-pref needs a name and a value"},
         {"\n\nrelease now", "line 3: release takes nothing"},
+        {"expect-visible", "line 1: expect-visible needs one object name"},
+        {"expect-hidden Pause Dialog", "line 1: expect-hidden needs one object name"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.text);
         ASSERT_FALSE(parsed.ok()) << c.text;
         EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
     }
+}
+
+TEST(HeadlessScript, WaitsMustBeFiniteAndVisibilityChecksNameOneObject) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"wait inf", "line 1: wait needs a number of seconds"},
+        {"wait nan", "line 1: wait needs"},
+        {"wait -0.5", "line 1: wait needs"},
+        {"wait 1e400", "line 1: wait needs"},
+        {"wait 2e9", "line 1: wait needs"},
+        {"expect-visible", "line 1: expect-visible needs one object name"},
+        {"expect-hidden A B", "line 1: expect-hidden needs one object name"},
+    };
+    for (const auto& [text, error] : bad) {
+        auto parsed = ParseScript(text);
+        ASSERT_FALSE(parsed.ok()) << text;
+        EXPECT_NE(parsed.error().find(error), std::string::npos) << parsed.error();
+    }
+    auto parsed = ParseScript("wait 4e7\nwait 1e9\nexpect-visible ButtonEasy\nexpect-hidden X\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ((*parsed)[0].seconds, 4e7);
+    EXPECT_EQ((*parsed)[2].kind, Kind::ExpectVisible);
+    EXPECT_EQ((*parsed)[2].name, "ButtonEasy");
+    EXPECT_EQ((*parsed)[3].kind, Kind::ExpectHidden);
 }
 
 class Binary : public ::testing::Test {
@@ -105,6 +136,69 @@ TEST_F(Binary, HelpAndUsageErrors) {
     EXPECT_NE(unknownSetting.output.find("unknown setting 'no.such.key'"), std::string::npos);
     Outcome badValue = Headless("wait 0", {"--set", "http.total_timeout_ms=soon"});
     EXPECT_EQ(badValue.exitCode, 2);
+}
+
+// A negative size or a data file outside the data folder is refused before anything starts:
+// one line, exit 2, and nothing written where the value pointed.
+TEST_F(Binary, SettingsThatBreakARuleAreRefusedWithOneLine) {
+    const std::string outside = (dir / "outside.log").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"http.max_body_bytes=-1", "setting 'http.max_body_bytes' must be 0 or more, got -1"},
+        {"http.connect_timeout_ms=-5", "setting 'http.connect_timeout_ms' must be 0 or more"},
+        {"display.headless_width=-1080", "setting 'display.headless_width' must be 0 or more"},
+        {"audio.buffer_frames=-1", "setting 'audio.buffer_frames' must be 0 or more"},
+        {"log.file=" + outside, "setting 'log.file' must name a file inside the data folder"},
+        {"log.file=../outside.log", "setting 'log.file' must name a file inside the data folder"},
+        {"prefs.file=../prefs.sqlite", "setting 'prefs.file' must name a file inside"},
+    };
+    for (const auto& [assignment, error] : cases) {
+        SCOPED_TRACE(assignment);
+        Outcome run = Headless("wait 0", {"--set", assignment});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find("ninefold: " + error), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite"));
+}
+
+// A huge wait passes (the start-up's own waits run and the new-game menu comes up), and an
+// object is seen only when active, not faded out by its canvas groups and on screen.
+TEST_F(Binary, HugeWaitsWaitAndOnlyVisibleObjectsCanBeTapped) {
+    Outcome huge = Headless(
+        "wait 40000000\n"
+        "expect-visible ButtonEasy\n"
+        "expect-hidden ButtonResume\n"        // the pause dialog is inactive
+        "expect-hidden ButtonTutorialSkip\n"  // the closed walkthrough is transparent
+        "expect-hidden NoSuchObject\n");
+    EXPECT_EQ(huge.exitCode, 0) << huge.output;
+
+    const std::string startEasy =
+        "wait 0.5\ntap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 1\n";
+    const std::pair<std::string, std::string> failing[] = {
+        {"wait 0.5\ntap ButtonResume\n",
+         "script.txt:2: 'ButtonResume' is inactive, so it cannot be tapped"},
+        {"wait 0.5\ntap ButtonTutorialSkip\n",
+         "script.txt:2: 'ButtonTutorialSkip' is fully transparent, so it cannot be tapped"},
+        {startEasy + "tap ButtonMedium\n",
+         "script.txt:6: 'ButtonMedium' is off screen, so it cannot be tapped"},
+        {startEasy + "expect-visible ButtonEasy\n",
+         "script.txt:6: expect-visible ButtonEasy: 'ButtonEasy' is off screen"},
+        {"wait 0.5\nexpect-visible ButtonResume\n",
+         "script.txt:2: expect-visible ButtonResume: 'ButtonResume' is inactive"},
+        {"wait 0.5\nexpect-hidden ButtonEasy\n",
+         "script.txt:2: expect-hidden ButtonEasy: 'ButtonEasy' is visible"},
+        {"expect-visible Nothing\n",
+         "script.txt:1: expect-visible Nothing: no active object named 'Nothing'"},
+    };
+    int run = 0;
+    for (const auto& [script, error] : failing) {
+        SCOPED_TRACE(script);
+        data = (dir / ("fresh" + std::to_string(++run))).string();  // each starts as installed
+        Outcome bad = Headless(script);
+        EXPECT_EQ(bad.exitCode, 1);
+        EXPECT_NE(bad.output.find(error), std::string::npos) << bad.output;
+    }
 }
 
 TEST_F(Binary, AWindowedStartWithoutADisplaySuggestsHeadless) {
@@ -175,13 +269,15 @@ TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
 TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
     const std::string shot = (dir / "demo.png").string();
     const std::vector<std::string> demo{"--set", "app.scene=demo"};
-    Outcome run = Headless("tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
-                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
-                           "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
-                           "tap 40 1000\n"  // the background: nothing happens
-                           "expect-text LabelTaps Taps: 3 (last: 1)\n"
-                           "shot " + shot + "\n",
-                           demo);
+    Outcome run = Headless(
+        "tap DemoButton5\ntap DemoButton5\ntap DemoButton1\n"
+        "expect-text LabelTaps Taps: 3 (last: 1)\n"
+        "tap ToggleDemo\nexpect-text LabelToggle Sound: on\n"
+        "tap 40 1000\n"  // the background: nothing happens
+        "expect-text LabelTaps Taps: 3 (last: 1)\n"
+        "shot " +
+            shot + "\n",
+        demo);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());

@@ -140,3 +140,47 @@ TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     off.SetParent(&off);  // refused with a log line, nothing changes
     EXPECT_EQ(off.parent(), nullptr);
 }
+
+// Update lists hold only classes with an update of their own, however it is declared; the
+// hooks of those that stay keep their order.
+class NoHooks : public engine::Behaviour {};
+class OnlyStart : public engine::Behaviour {
+  protected:
+    void Start() override {}
+};
+class PrivateUpdate : public engine::Behaviour {
+  public:
+    int updates = 0;
+
+  private:
+    void Update() override { ++updates; }
+};
+class InheritedUpdate : public PrivateUpdate {};
+class PublicLateUpdate : public engine::Behaviour {
+  public:
+    int lateUpdates = 0;
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(Lifecycle, UpdateListsHoldOnlyBehavioursThatHaveAnUpdate) {
+    GameObject& object = world.Create("object");
+    object.AddComponent<NoHooks>();
+    object.AddComponent<OnlyStart>();
+    auto& own = object.AddComponent<PrivateUpdate>();
+    auto& inherited = object.AddComponent<InheritedUpdate>();
+    auto& late = object.AddComponent<PublicLateUpdate>();
+    Add(object, "r");
+    EXPECT_EQ(world.updateListSize(), 3u) << "the private, the inherited and the recorder";
+    EXPECT_EQ(world.lateUpdateListSize(), 2u) << "the public one and the recorder";
+    Take();
+    engine.StepFrames(2);
+    EXPECT_EQ(own.updates, 2);
+    EXPECT_EQ(inherited.updates, 2);
+    EXPECT_EQ(late.lateUpdates, 2);
+    EXPECT_EQ(Take(), (Hooks{"r.Start", "r.Update", "r.LateUpdate", "r.Update", "r.LateUpdate"}));
+
+    world.Destroy(object);
+    engine.StepFrames(1);
+    EXPECT_EQ(world.updateListSize(), 0u);
+    EXPECT_EQ(world.lateUpdateListSize(), 0u);
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 
 using engine::Engine;
 
@@ -115,4 +117,57 @@ TEST(RunLoop, AnIdleWaitRunsNoFramesUntilItsConditionHolds) {
     engine.StepFrames(1);
     EXPECT_TRUE(resumed);
     EXPECT_TRUE(std::isinf(engine.SecondsUntilNextFrame()));
+}
+
+// Waits step the simulated clock: short ones frame by frame, long ones with one long frame
+// in the middle, so the whole time passes however long the wait is.
+TEST(StepSeconds, AnyFiniteWaitPassesAllItsTimeInBoundedFrames) {
+    Engine engine;
+    Host& host = engine.world().Create("host").AddComponent<Host>();
+    bool longWaitEnded = false;
+    int ticks = 0;
+    host.StartRoutine([](bool& ended) -> engine::Routine {
+        co_await engine::WaitSeconds{3e7};
+        ended = true;
+    }(longWaitEnded));
+    host.StartRoutine([](int& count) -> engine::Routine {
+        for (;;) {
+            co_await engine::WaitRealSeconds{1.0};
+            ++count;
+        }
+    }(ticks));
+    engine.StepFrames(1);
+
+    struct Case {
+        double seconds;
+        std::int64_t frames;
+    };
+    const int edge = static_cast<int>(Engine::kLongestSteppedWait / 2 * 60);
+    const Case cases[] = {
+        {0.0, 0},
+        {1.5, 90},
+        {Engine::kLongestSteppedWait, 3600},
+        {61.0, 2 * edge + 1},
+        {4e7, 2 * edge + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const double before = engine::Time::time();
+        const std::int64_t frames = engine::Time::frameCount();
+        engine.StepSeconds(c.seconds);
+        const double tolerance = 1e-6 + 1e-12 * c.seconds;  // doubles add up the steps
+        EXPECT_NEAR(engine::Time::time() - before, c.seconds, tolerance);
+        EXPECT_NEAR(engine::Time::unscaledTime() - before, c.seconds, tolerance);
+        EXPECT_EQ(engine::Time::frameCount() - frames, c.frames);
+    }
+    EXPECT_TRUE(longWaitEnded) << "a routine due inside the long frame resumes";
+    EXPECT_GT(ticks, 2 * 60) << "the periodic routine runs on at the edges of each long wait";
+
+    engine::log::Capture log;
+    const std::int64_t frames = engine::Time::frameCount();
+    for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        engine.StepSeconds(bad);
+    }
+    EXPECT_EQ(engine::Time::frameCount(), frames);
+    EXPECT_EQ(log.Count("a wait must be 0 or more seconds"), 3u);
 }

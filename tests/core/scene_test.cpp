@@ -57,6 +57,21 @@ TEST_F(Scenes, FindByNameAndTypeRespectActivity) {
     EXPECT_EQ(world.Instantiate(*board), nullptr) << "only prefab-made objects can be copied";
 }
 
+// An object under an inactive parent is inactive too: a search for active objects passes
+// over it to a later one of the same name.
+TEST_F(Scenes, FindPassesOverObjectsUnderAnInactiveParent) {
+    GameObject& dialog = world.Create("Dialog");
+    GameObject& buried = world.Create("ButtonOk", &world.Create("Card", &dialog));
+    dialog.SetActive(false);
+    EXPECT_EQ(world.Find("ButtonOk"), nullptr);
+    EXPECT_EQ(world.Find("Card"), nullptr);
+    EXPECT_EQ(world.Find("ButtonOk", /*includeInactive=*/true), &buried);
+    GameObject& shown = world.Create("ButtonOk");
+    EXPECT_EQ(world.Find("ButtonOk"), &shown);
+    dialog.SetActive(true);
+    EXPECT_EQ(world.Find("ButtonOk"), &buried) << "the first in creation order again";
+}
+
 TEST_F(Scenes, ReloadKeepsPersistentObjectsAndRaisesSceneLoaded) {
     std::vector<std::string> loaded;
     world.sceneLoaded.Add([&](const std::string& name) {

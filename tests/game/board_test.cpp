@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "game/board/Board.h"
+#include "game/board/BoardText.h"
 
 using game::Board;
 using game::PeerList;
@@ -131,6 +134,29 @@ TEST(Board, MovesSayWhetherTheyChangedAnything) {
     EXPECT_EQ(board.stateList().back().blockStates.size(), 2u) << "the peer is in the step";
 }
 
+// A digit is done once its nine places hold it; a wrong copy elsewhere places nothing.
+TEST(Board, DigitsLeftCountsThePlacesStillWithoutTheirDigit) {
+    std::vector<int> ones;
+    for (int i = 0; i < game::kCellCount; ++i)
+        if (Solution(i) == 1) ones.push_back(i);
+    ASSERT_EQ(ones.size(), 9u);
+    Board board;
+    board.Apply(Puzzle({ones[0], ones[1], ones[2], ones[3], ones[4], ones[5], ones[6]}));
+    EXPECT_EQ(board.DigitsLeft(1), 2);
+    EXPECT_EQ(board.DigitsLeft(2), 9);
+    const int notAOne = ones[7] + 1;
+    ASSERT_NE(Solution(notAOne), 1);
+    ASSERT_TRUE(board.EnterDigit(notAOne, 1, false));  // wrong
+    EXPECT_EQ(board.DigitsLeft(1), 2);
+    EXPECT_EQ(board.DigitsLeft(Solution(notAOne)), 9);
+    ASSERT_TRUE(board.EnterDigit(ones[7], 1, false));
+    ASSERT_TRUE(board.EnterDigit(ones[8], 1, false));
+    EXPECT_EQ(board.DigitsLeft(1), 0);
+    ASSERT_TRUE(board.Erase(ones[8]));
+    EXPECT_EQ(board.DigitsLeft(1), 1);
+    for (int outside : {0, 10, -1}) EXPECT_EQ(board.DigitsLeft(outside), 0) << outside;
+}
+
 TEST(Board, RecordsRoundTripAndSelectionIsNotStored) {
     Board board;
     board.Apply(Puzzle({0, 10, 80}));
@@ -178,4 +204,21 @@ TEST(Board, MovesTextJoinsAndSplitsIdentifiers) {
     EXPECT_TRUE(game::SplitMoves("").empty());
     EXPECT_EQ(game::SplitMoves("a,,b"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(game::JoinMoves(game::SplitMoves("a,,b")), "a,,b");
+}
+
+// The saved board's fast writer and the JSON serializer write the same text for any board,
+// so stored boards read the same whichever wrote them.
+TEST(Board, SavedTextIsTheSerializersText) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        game::DataGame g = Puzzle({0, 10, 20});
+        for (auto& block : g.blocks) {
+            block.num = static_cast<int>(random() % 10);
+            for (bool& note : block.hintNum) note = random() % 3 == 0;
+        }
+        if (round == 1) g.blocks[5].num = -12;  // out of range values too
+        if (round == 2) g.blocks[7].andNum = 123456;
+        if (round == 3) g.blocks.clear();
+        EXPECT_EQ(game::BoardText(g), engine::json::ToText(g));
+    }
 }

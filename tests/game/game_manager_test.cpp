@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,117 @@ TEST_F(GameManagerTest, DamagedSavedGameReadsEmptyAndStaysStored) {
     }
     Prefs::DeleteKey("savedGame");
     EXPECT_TRUE(GameManager::ReadSavedGame().ok()) << "no saved game is not an error";
+}
+
+// A stored level walk position that no level has reads as none, whichever way it is wrong.
+TEST_F(GameManagerTest, StoredLastLoadedOutsideTheLevelsReadsAsNone) {
+    constexpr int kLevels = 200;
+    struct Case {
+        int stored;
+        int read;  // with the level count
+        bool logged;
+    };
+    const Case cases[] = {
+        {-1, -1, false},
+        {0, 0, false},
+        {kLevels - 1, kLevels - 1, false},
+        {kLevels, -1, true},
+        {std::numeric_limits<int>::max(), -1, true},
+        {-2, -1, true},
+        {-5, -1, true},
+        {std::numeric_limits<int>::min(), -1, true},
+    };
+    Prefs::SetInt("GameMode", GameManager::Hard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Prefs::SetInt("LastLoaded_Hard", c.stored);
+        engine::log::Capture log;
+        EXPECT_EQ(GameManager::LastLoaded(kLevels), c.read);
+        EXPECT_EQ(log.Contains("LastLoaded_Hard"), c.logged);
+        EXPECT_EQ(GameManager::LastLoaded(), c.stored < -1 ? -1 : c.stored)
+            << "without a count only negatives are refused";
+        EXPECT_EQ(Prefs::GetInt("LastLoaded_Hard"), c.stored) << "reading changes nothing stored";
+    }
+}
+
+// A saved board must be whole: no field is ever filled in with a default, rounded or cast.
+TEST_F(GameManagerTest, SavedGameIsReadStrictly) {
+    const nlohmann::json good = nlohmann::json::parse(engine::json::ToText(SampleBoard()));
+    using Mutation = std::function<void(nlohmann::json&)>;
+    struct Case {
+        const char* name;
+        Mutation mutate;
+        const char* where;  // in the error
+    };
+    const Case cases[] = {
+        {"81 empty records",
+         [](nlohmann::json& d) {
+             for (auto& b : d["blocks"]) b = nlohmann::json::object();
+         },
+         "/blocks/0/num: missing"},
+        {"a key missing", [](nlohmann::json& d) { d["blocks"][5].erase("andNum"); },
+         "/blocks/5/andNum: missing"},
+        {"notes missing", [](nlohmann::json& d) { d["blocks"][80].erase("hintNum"); },
+         "/blocks/80/hintNum: missing"},
+        {"a fraction", [](nlohmann::json& d) { d["blocks"][3]["num"] = 1.5; },
+         "/blocks/3/num: expected a whole number"},
+        {"above the int range", [](nlohmann::json& d) { d["blocks"][3]["num"] = 4294967297LL; },
+         "/blocks/3/num: a whole number out of range"},
+        {"below the int range", [](nlohmann::json& d) { d["blocks"][3]["andNum"] = -3000000000LL; },
+         "/blocks/3/andNum: a whole number out of range"},
+        {"1e300", [](nlohmann::json& d) { d["blocks"][3]["num"] = 1e300; },
+         "/blocks/3/num: expected a whole number"},
+        {"a digit as text", [](nlohmann::json& d) { d["blocks"][3]["num"] = "3"; },
+         "/blocks/3/num: expected number, found string"},
+        {"a digit as a boolean", [](nlohmann::json& d) { d["blocks"][3]["andNum"] = true; },
+         "/blocks/3/andNum: expected number, found boolean"},
+        {"a flag as a number", [](nlohmann::json& d) { d["blocks"][7]["canEdit"] = 1; },
+         "/blocks/7/canEdit: expected boolean, found number"},
+        {"eight notes", [](nlohmann::json& d) { d["blocks"][2]["hintNum"].erase(0); },
+         "/blocks/2/hintNum: expected an array of 9 entries, found 8"},
+        {"ten notes", [](nlohmann::json& d) { d["blocks"][2]["hintNum"].push_back(false); },
+         "/blocks/2/hintNum: expected an array of 9 entries, found 10"},
+        {"a note as a number", [](nlohmann::json& d) { d["blocks"][2]["hintNum"][4] = 0; },
+         "/blocks/2/hintNum/4: expected boolean, found number"},
+        {"notes as an object",
+         [](nlohmann::json& d) { d["blocks"][2]["hintNum"] = nlohmann::json::object(); },
+         "/blocks/2/hintNum: expected array, found object"},
+        {"a record that is a number", [](nlohmann::json& d) { d["blocks"][9] = 5; },
+         "/blocks/9: expected object, found number"},
+        {"blocks missing", [](nlohmann::json& d) { d.erase("blocks"); }, "/blocks: missing"},
+        {"blocks as an object", [](nlohmann::json& d) { d["blocks"] = nlohmann::json::object(); },
+         "/blocks: expected array, found object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json doc = good;
+        c.mutate(doc);
+        const std::string text = doc.dump();
+        Prefs::SetString("savedGame", text);
+        engine::Result<DataGame> read = GameManager::ReadSavedGame();
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error().find(c.where), std::string::npos) << read.error();
+        engine::log::Capture log;
+        EXPECT_TRUE(GameManager::SavedGame().blocks.empty());
+        EXPECT_TRUE(log.Contains("saved game does not parse"));
+        EXPECT_EQ(Prefs::GetString("savedGame"), text) << "a failed read overwrites nothing";
+    }
+    Prefs::SetString("savedGame", good.dump());
+    EXPECT_TRUE(GameManager::ReadSavedGame().ok()) << "the unchanged board still reads";
+}
+
+// A committed level written back as the saved board is the same text, byte for byte.
+TEST_F(GameManagerTest, AShippedLevelIsSavedInItsOwnTextForm) {
+    std::ifstream in(std::string(NINEFOLD_SOURCE_ROOT) + "/assets/Resources/Hard/Level_3.json");
+    std::stringstream file;
+    file << in.rdbuf();
+    std::string text = file.str();
+    ASSERT_FALSE(text.empty());
+    if (text.back() == '\n') text.pop_back();
+    engine::Result<DataGame> level = engine::json::FromText<DataGame>(text);
+    ASSERT_TRUE(level.ok()) << level.error();
+    GameManager::SetSavedGame(*level);
+    EXPECT_EQ(Prefs::GetString("savedGame"), text);
 }
 
 TEST_F(GameManagerTest, ClockAdvancesOnlyWhileNotPaused) {

@@ -17,7 +17,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Json.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Resources.h"
 #include "game/board/DataRecords.h"
+#include "game/board/LevelFiles.h"
+#include "tests/support/TempDir.h"
 #include "tools/levelgen/Solver.h"
 
 using levelgen::CountSolutions;
@@ -313,4 +317,66 @@ TEST(Levels, DocumentCheckCatchesEachFault) {
         EXPECT_NE(CheckDocument(doc.dump()), "") << name;
     }
     EXPECT_NE(CheckDocument("{\"blocks\":[{\"num\":0,"), "") << "truncated";
+}
+
+TEST(LevelCount, ReadsNumbersOnlyInTheFormTheLoadPathBuilds) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"Level_0", 0},
+        {"Level_7", 7},
+        {"Level_799", 799},
+        {"Level_2147483646", 2147483646},
+        {"Level_2147483647", std::nullopt},
+        {"Level_99999999999", std::nullopt},
+        {"Level_07", std::nullopt},
+        {"Level_00", std::nullopt},
+        {"Level_-1", std::nullopt},
+        {"Level_+1", std::nullopt},
+        {"Level_", std::nullopt},
+        {"Level_1a", std::nullopt},
+        {"level_1", std::nullopt},
+        {"Level_ 1", std::nullopt},
+        {"Both", std::nullopt},
+    };
+    for (const auto& [name, number] : cases) EXPECT_EQ(game::LevelNumber(name), number) << name;
+}
+
+// The count is the highest number + 1, whatever lies below it, so a missing Level_0 or a
+// gap hides no level after it.
+TEST(LevelCount, ComesFromTheNamesInTheFolderAndLogsTheGaps) {
+    testing_support::TempDir dir;
+    const fs::path previous = engine::Resources::Root();
+    engine::Resources::SetRoot(dir / "Resources");
+    auto write = [&](const std::string& name) {
+        fs::create_directories(dir / "Resources" / "Easy");
+        std::ofstream(dir / "Resources" / "Easy" / name) << "not read by the count";
+    };
+    for (const char* name : {"Level_1.json", "Level_3.txt", "Level_5.json", "Level_07.json",
+                             "Level_x.json", "Level_9.md", "Other.json"}) {
+        write(name);
+    }
+    fs::create_directories(dir / "Resources" / "Easy" / "Level_8.json");  // a folder
+    fs::create_directories(dir / "Resources" / "Medium");
+
+    engine::log::Capture log;
+    EXPECT_EQ(game::CountLevels("Easy"), 6);
+    EXPECT_TRUE(log.Contains("levels of Easy: 3 of the numbers 0 to 5 have no document"));
+    EXPECT_EQ(game::CountLevels("Medium"), 1) << "an empty folder still counts one";
+    EXPECT_TRUE(log.Contains("levels of Medium: no Level_N documents"));
+    EXPECT_EQ(game::CountLevels("Hard"), 1);
+    EXPECT_TRUE(log.Contains("levels of Hard: resource folder not found"));
+    EXPECT_EQ(game::CountLevels("../Easy"), 1);
+    EXPECT_TRUE(log.Contains("invalid resource path"));
+    engine::Resources::SetRoot(previous);
+}
+
+TEST(LevelCount, CountsEveryCommittedLevel) {
+    const fs::path previous = engine::Resources::Root();
+    engine::Resources::SetRoot(fs::path(NINEFOLD_SOURCE_ROOT) / "assets" / "Resources");
+    engine::log::Capture log;
+    for (const char* difficulty : kDifficulties) {
+        EXPECT_EQ(game::CountLevels(difficulty), int(Levels().levels.at(difficulty).size()))
+            << difficulty;
+    }
+    EXPECT_TRUE(log.lines().empty()) << "no gaps in the shipped levels";
+    engine::Resources::SetRoot(previous);
 }

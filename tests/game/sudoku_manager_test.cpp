@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/UiBuild.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
+#include "game/board/LevelFiles.h"
+#include "game/board/Palette.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
@@ -60,7 +63,7 @@ class Sudoku : public ::testing::Test {
     }
 
     // A fresh "app start": a new engine and scene over the same stored data.
-    void Start() {
+    void Start(double seconds = 0.2) {
         engine.reset();
         engine = std::make_unique<engine::Engine>();
         engine::World& world = engine->world();
@@ -78,7 +81,7 @@ class Sudoku : public ::testing::Test {
         board = &boardObject.AddComponent<SudokuManager>();
         board->boxPrents = boxes;
         board->totalEasyLevel = 2;
-        engine->StepSeconds(0.2);
+        engine->StepSeconds(seconds);
     }
 
     void NewEasyGame() {
@@ -142,6 +145,52 @@ TEST_F(Sudoku, DigitsNotesAndUndoWithNoteRemoval) {
     board->SetNumber(5);
     board->EraserClick();
     EXPECT_EQ(Cell(30).num, Solution(30));
+}
+
+// Which background each cell gets around a selection, under both highlight switches.
+TEST_F(Sudoku, CellBackgroundsTellSelectionPeersIdenticalDigitsAndWrongEntriesApart) {
+    using Colour = engine::Color game::Theme::*;
+    const game::Theme& theme = game::CurrentPalette();
+    NewEasyGame();  // cells 0, 1, 2, 10 and 20 open; 5 is the solution of 10 and clue 4
+    Select(1);
+    board->SetNumber(5);  // wrong: cell 1 holds 2
+    Select(4);            // the clue 5 in row 0
+    struct Case {
+        bool duplicate, identical;
+        std::vector<std::pair<int, Colour>> cells;
+    };
+    const Case cases[] = {
+        {true,
+         true,
+         {{4, &game::Theme::boxSelectedColor},  // the selection
+          {1, &game::Theme::boxWithWorngNum},   // a wrong 5 in its row
+          {25, &game::Theme::boxIdentical},     // a clue 5 far away
+          {3, &game::Theme::boxHighlight},      // row peer
+          {13, &game::Theme::boxHighlight},     // box peer
+          {40, &game::Theme::boxHighlight},     // column peer
+          {80, &game::Theme::boxNormalColor}}},
+        {true,
+         false,
+         {{1, &game::Theme::boxWithWorngNum},
+          {25, &game::Theme::boxNormalColor},
+          {3, &game::Theme::boxHighlight}}},
+        {false,
+         true,
+         {{1, &game::Theme::boxIdentical},  // not shown as wrong: just another 5
+          {25, &game::Theme::boxIdentical},
+          {4, &game::Theme::boxSelectedColor}}},
+        {false, false, {{1, &game::Theme::boxHighlight}, {25, &game::Theme::boxNormalColor}}},
+    };
+    for (const Case& c : cases) {
+        GameManager::SetHighlightDuplicate(c.duplicate);
+        GameManager::SetHighlightIdenticalNumbers(c.identical);
+        board->UpdateAllBlockUI();
+        for (const auto& [cell, colour] : c.cells) {
+            EXPECT_EQ(board->blocks()[cell]->bg->color(), theme.*colour)
+                << "cell " << cell << " with duplicates " << c.duplicate << ", identical "
+                << c.identical;
+        }
+    }
 }
 
 TEST_F(Sudoku, TheThirdMistakeLosesAndUndoKeepsTheCount) {
@@ -241,6 +290,25 @@ TEST_F(Sudoku, ContinuingAfterARestartKeepsBoardClockMistakesAndThePause) {
     EXPECT_TRUE(board->board().stateList().empty());
 }
 
+// A board continued unpaused shows from the second frame, before the game itself goes on; a
+// paused one stays hidden until the pause dialog covers it.
+TEST_F(Sudoku, AContinuedBoardShowsBeforeItsGameGoesOn) {
+    NewEasyGame();
+    Select(1);
+    board->SetNumber(Solution(1));
+    Start(0.0);
+    engine->StepFrames(2);
+    EXPECT_EQ(flow->phase(), game::GamePhase::NoGame);
+    EXPECT_EQ(board->blocks()[1]->lbl->text(), std::to_string(Solution(1)));
+    engine->StepSeconds(0.2);
+    EXPECT_EQ(flow->phase(), game::GamePhase::Sweep);
+
+    menu->PauseGame();
+    Start(0.0);
+    engine->StepFrames(2);
+    EXPECT_EQ(board->blocks()[1]->lbl->text(), "") << "a paused board is not shown";
+}
+
 TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
     engine::log::Capture log;
     std::ofstream(dir / "Resources" / "Easy" / "Level_0.json") << "{\"blocks\": [";
@@ -253,6 +321,92 @@ TEST_F(Sudoku, BrokenLevelsAndSavedBoardsFallBackSafely) {
     EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), "{\"blocks\":[{\"num\":3}]}");
     EXPECT_FALSE(menu->canCloseNewMenu) << "the new-game menu opens locked, as on a first start";
     EXPECT_TRUE(log.Contains("the saved board cannot be continued"));
+}
+
+// A stored position of the level walk that is not one of the difficulty's two levels is
+// none: the start asks for a difficulty and the walk begins at level 0.
+TEST_F(Sudoku, AStoredLevelOutsideTheLevelsStartsTheWalkAfresh) {
+    NewEasyGame();  // a saved board to continue, were the position good
+    for (int stored : {std::numeric_limits<int>::max(), 2, -5, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(stored);
+        engine::Prefs::SetInt("LastLoaded_Easy", stored);
+        engine::Prefs::SetInt(GameManager::KEY_HAS_TO_LOAD_NEW, 0);
+        engine::log::Capture log;
+        Start();
+        EXPECT_TRUE(log.Contains("LastLoaded_Easy"));
+        EXPECT_FALSE(menu->canCloseNewMenu) << "not continued: the menu asks for a difficulty";
+        NewEasyGame();
+        EXPECT_EQ(GameManager::LastLoaded(), 0);
+        EXPECT_FALSE(log.Contains("Level_-")) << "no negative level is looked for";
+    }
+    engine::Prefs::SetInt("LastLoaded_Easy", 5);
+    board->RestartGame();  // nothing valid to restart: ask again
+    EXPECT_FALSE(menu->canCloseNewMenu);
+    EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Easy"), 5);
+}
+
+// A level document read strictly: each damaged form is skipped for the next level.
+TEST_F(Sudoku, DamagedLevelDocumentsAreSkipped) {
+    const std::string good = engine::json::ToText(PuzzleOpenAt({0, 1, 2, 10, 20}));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string empties = "{\"blocks\":[";
+    for (int i = 0; i < 81; ++i) empties += i == 0 ? "{}" : ",{}";
+    empties += "]}";
+    const std::string documents[] = {
+        empties,
+        replaced("\"num\":0,", "\"num\":0.5,"),
+        replaced("\"num\":0,", "\"num\":1e300,"),
+        replaced("\"andNum\":1,", "\"andNum\":2147483648,"),
+        replaced("\"canEdit\":true,", ""),
+        replaced("[false,false,false,false,false,false,false,false,false]",
+                 "[false,false,false,false,false,false,false,false]"),
+        replaced("[false,false,false,false,false,false,false,false,false]",
+                 "[false,false,false,false,false,false,false,false,\"no\"]"),
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::ofstream(dir / "Resources" / "Easy" / "Level_0.json") << text;
+        engine::Prefs::SetInt("LastLoaded_Easy", 1);  // the walk wraps to level 0 next
+        engine::log::Capture log;
+        NewEasyGame();
+        EXPECT_EQ(GameManager::LastLoaded(), 1) << "the next level of the difficulty";
+        EXPECT_TRUE(log.Contains("Easy/Level_0 does not parse"));
+    }
+}
+
+// A damaged saved board is kept aside and a difficulty asked for, but the walk of its
+// difficulty goes on where it was.
+TEST_F(Sudoku, ADamagedSavedBoardKeepsTheLevelWalk) {
+    NewEasyGame();
+    ASSERT_EQ(GameManager::LastLoaded(), 0);
+    const std::string damaged = "{\"blocks\":[" + std::string(80 * 3, ' ') + "{}]}";
+    engine::Prefs::SetString("savedGame", damaged);
+    Start();
+    EXPECT_EQ(engine::Prefs::GetString("savedGame_damaged"), damaged);
+    EXPECT_FALSE(menu->canCloseNewMenu);
+    EXPECT_EQ(GameManager::LastLoaded(), 0) << "the walk is not reset";
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+}
+
+// With Level_0 gone the difficulty still has its later levels: counted from the names,
+// and the walk passes over the missing one.
+TEST_F(Sudoku, AMissingFirstLevelHidesNoLaterOne) {
+    WriteLevel("Easy", 2, PuzzleOpenAt({5}));
+    std::filesystem::remove(dir / "Resources" / "Easy" / "Level_0.json");
+    board->totalEasyLevel = game::CountLevels("Easy");  // as the scene sets it up
+    EXPECT_EQ(board->totalEasyLevel, 3);
+    engine::log::Capture log;
+    NewEasyGame();
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
+    EXPECT_TRUE(log.Contains("level Easy/Level_0: resource not found"));
+    NewEasyGame();
+    NewEasyGame();  // 2, then past the gap again
+    EXPECT_EQ(GameManager::LastLoaded(), 1);
 }
 
 TEST_F(Sudoku, KeysDriveTheSameOperationsAsTheButtons) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "game/board/Theme.h"
+#include "game/screens/ThemePainter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -32,6 +33,115 @@ double Luminance(const Color& c) {
 double Contrast(const Color& a, const Color& b) {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// CIE L*a*b* under D65 from sRGB, and the CIEDE2000 colour difference between two colours.
+struct Lab {
+    double L, a, b;
+};
+Lab ToLab(const Color& c) {
+    const double r = Channel(c.r), g = Channel(c.g), bl = Channel(c.b);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * bl) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * bl;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * bl) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+    };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+double DeltaE2000(const Lab& p, const Lab& q) {
+    constexpr double kPi = 3.14159265358979323846;
+    auto rad = [](double deg) { return deg * kPi / 180.0; };
+    auto deg = [](double r) { return r * 180.0 / kPi; };
+    const double cBar = (std::hypot(p.a, p.b) + std::hypot(q.a, q.b)) / 2.0;
+    const double g =
+        0.5 * (1.0 - std::sqrt(std::pow(cBar, 7) / (std::pow(cBar, 7) + std::pow(25.0, 7))));
+    const double a1 = (1.0 + g) * p.a, a2 = (1.0 + g) * q.a;
+    const double c1 = std::hypot(a1, p.b), c2 = std::hypot(a2, q.b);
+    auto hue = [&](double b, double a) {
+        const double h = deg(std::atan2(b, a));
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    double dh = 0.0;
+    if (c1 * c2 != 0.0) {
+        dh = h2 - h1;
+        if (dh > 180.0) dh -= 360.0;
+        if (dh < -180.0) dh += 360.0;
+    }
+    const double dL = q.L - p.L, dC = c2 - c1;
+    const double dH = 2.0 * std::sqrt(c1 * c2) * std::sin(rad(dh / 2.0));
+    const double lBar = (p.L + q.L) / 2.0, cBarP = (c1 + c2) / 2.0;
+    double hBar = h1 + h2;
+    if (c1 * c2 != 0.0) {
+        hBar = (h1 + h2) / 2.0;
+        if (std::abs(h1 - h2) > 180.0) hBar += h1 + h2 < 360.0 ? 180.0 : -180.0;
+    }
+    const double t = 1.0 - 0.17 * std::cos(rad(hBar - 30.0)) + 0.24 * std::cos(rad(2.0 * hBar)) +
+                     0.32 * std::cos(rad(3.0 * hBar + 6.0)) -
+                     0.20 * std::cos(rad(4.0 * hBar - 63.0));
+    const double dTheta = 30.0 * std::exp(-std::pow((hBar - 275.0) / 25.0, 2));
+    const double rC =
+        2.0 * std::sqrt(std::pow(cBarP, 7) / (std::pow(cBarP, 7) + std::pow(25.0, 7)));
+    const double sL =
+        1.0 + 0.015 * std::pow(lBar - 50.0, 2) / std::sqrt(20.0 + std::pow(lBar - 50.0, 2));
+    const double sC = 1.0 + 0.045 * cBarP, sH = 1.0 + 0.015 * cBarP * t;
+    const double rT = -std::sin(rad(2.0 * dTheta)) * rC;
+    return std::sqrt(std::pow(dL / sL, 2) + std::pow(dC / sC, 2) + std::pow(dH / sH, 2) +
+                     rT * (dC / sC) * (dH / sH));
+}
+
+TEST(ThemeDistinctness, MeasuresAgreeWithPublishedValues) {
+    // Pairs 1, 7, 17, 25 and 34 of the CIEDE2000 test data of Sharma, Wu and Dalal (2005).
+    struct Pair {
+        Lab p, q;
+        double expected;
+    };
+    const Pair pairs[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, 0.0, 0.0}, {50.0, -1.0, 2.0}, 2.3669},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const Pair& pair : pairs) {
+        EXPECT_NEAR(DeltaE2000(pair.p, pair.q), pair.expected, 1e-4);
+        EXPECT_NEAR(DeltaE2000(pair.q, pair.p), pair.expected, 1e-4) << "symmetric";
+    }
+    const Lab red = ToLab(Color::Hex(0xFF0000));
+    EXPECT_NEAR(red.L, 53.24, 0.01);
+    EXPECT_NEAR(red.a, 80.09, 0.01);
+    EXPECT_NEAR(red.b, 67.20, 0.01);
+    EXPECT_NEAR(DeltaE2000(ToLab(engine::colors::kBlack), ToLab(engine::colors::kWhite)), 100.0,
+                1e-3);
+}
+
+// The cell backgrounds a player must tell apart across the board: plain, a peer of the
+// selection, a cell holding the selected digit, the selection itself and a wrong entry.
+// One CIEDE2000 unit is about the smallest difference seen side by side; these cells are
+// compared across the board at a glance, so every pair keeps at least 8.
+TEST(ThemeDistinctness, EveryCellBackgroundStandsApartFromEveryOther) {
+    constexpr double kVisibleDifference = 8.0;
+    struct Role {
+        const char* what;
+        Color Theme::*colour;
+    };
+    const Role roles[] = {{"plain", &Theme::boxNormalColor},
+                          {"peer", &Theme::boxHighlight},
+                          {"identical digit", &Theme::boxIdentical},
+                          {"selected", &Theme::boxSelectedColor},
+                          {"wrong entry", &Theme::boxWithWorngNum}};
+    const auto& themes = ThemeManager::BuiltInThemes();
+    for (std::size_t t = 0; t < themes.size(); ++t) {
+        for (std::size_t i = 0; i < std::size(roles); ++i) {
+            for (std::size_t j = i + 1; j < std::size(roles); ++j) {
+                const double difference = DeltaE2000(ToLab(themes[t].*roles[i].colour),
+                                                     ToLab(themes[t].*roles[j].colour));
+                EXPECT_GE(difference, kVisibleDifference)
+                    << "theme " << t << ": " << roles[i].what << " and " << roles[j].what;
+            }
+        }
+    }
 }
 
 TEST(ThemeContrast, KnownRatios) {
@@ -61,6 +171,9 @@ TEST(ThemeContrast, EveryDigitReadsOnEveryBackgroundItCanHave) {
         {"notes on normal", &Theme::hintNumColor, &Theme::boxNormalColor},
         {"notes on selected", &Theme::hintNumColor, &Theme::boxSelectedColor},
         {"notes on highlight", &Theme::hintNumColor, &Theme::boxHighlight},
+        {"clue on identical", &Theme::defultNumColor, &Theme::boxIdentical},
+        {"entry on identical", &Theme::rightNumColor, &Theme::boxIdentical},
+        {"wrong on identical", &Theme::wroungNumColor, &Theme::boxIdentical},
         {"dark elements on light", &Theme::darkColor, &Theme::lightColor},
     };
     const auto& themes = ThemeManager::BuiltInThemes();
@@ -191,6 +304,38 @@ TEST_F(ThemeTest, StoredIndexOutsideTheThemesFallsBackToTheFirst) {
         EXPECT_EQ(manager.CurrentTheme(), manager.themes[0]);
         engine_.world().Clear();
     }
+}
+
+// What comes and goes (a dialog's graphics, a screen that follows the theme) is painted while
+// it exists and dropped once it is gone; a switch paints the rest in the new theme.
+TEST_F(ThemeTest, ThePainterRepaintsWhatLivesAndDropsWhatIsGone) {
+    ThemeManager& manager = BuildScene();
+    auto& painter = engine_.world().Create("Painter").AddComponent<game::ThemePainter>();
+    engine_.StepFrames(1);
+    ASSERT_EQ(game::ThemePainter::Current(), &painter);
+    auto& card = engine_.world().Create("Card").AddComponent<engine::Image>();
+    auto& gone = engine_.world().Create("Gone").AddComponent<engine::Image>();
+    painter.Add(card, game::ThemeRole::Card);
+    painter.Add(gone, game::ThemeRole::Accent);
+    EXPECT_EQ(card.color(), manager.themes[0].boxNormalColor) << "painted when added";
+    std::vector<Color> followed;
+    engine::GameObject& follower = engine_.world().Create("Follower");
+    painter.Follow(follower, [&](const Theme& t) { followed.push_back(t.darkColor); });
+    ASSERT_EQ(followed.size(), 1u) << "a follower is painted when it starts following";
+    engine_.world().Destroy(gone.gameObject());
+    engine_.StepFrames(1);
+
+    toggles_[1]->SetIsOn(true);
+    EXPECT_EQ(card.color(), manager.themes[1].boxNormalColor);
+    EXPECT_EQ(followed,
+              (std::vector<Color>{manager.themes[0].darkColor, manager.themes[1].darkColor}));
+    EXPECT_EQ(painter.size(), 2u);
+    engine_.world().Destroy(follower);
+    engine_.StepFrames(1);
+    toggles_[2]->SetIsOn(true);
+    EXPECT_EQ(followed.size(), 2u) << "a follower that is gone is not called";
+    EXPECT_EQ(card.color(), manager.themes[2].boxNormalColor);
+    EXPECT_EQ(painter.size(), 1u);
 }
 
 TEST_F(ThemeTest, WithoutAManagerTheStoredChoiceApplies) {

@@ -232,6 +232,27 @@ TEST(FirstErrorShift, KeepsASpanInsideItsRange) {
         EXPECT_FLOAT_EQ(game::ShiftIntoRange(c.centre, c.half, 24, 1056), c.expected) << c.centre;
 }
 
+// The veil around a target: four pieces that tile the area but for the hole, clipped to it.
+TEST(FirstErrorSpotlight, TheVeilTilesTheAreaButForTheHole) {
+    using engine::Rect;
+    const Rect area{0, 0, 100, 200};
+    const struct {
+        Rect hole;
+        std::array<Rect, 4> pieces;  // above, below, left, right
+    } cases[] = {
+        {{40, 50, 20, 30},
+         {{{0, 80, 100, 120}, {0, 0, 100, 50}, {0, 50, 40, 30}, {60, 50, 40, 30}}}},
+        {{-10, 180, 30, 40},
+         {{{0, 200, 100, 0}, {0, 0, 100, 180}, {0, 180, 0, 20}, {20, 180, 80, 20}}}},
+        {{150, 50, 20, 30}, {{area, {}, {}, {}}}},  // beside the area: all of it veiled
+        {{}, {{area, {}, {}, {}}}},
+    };
+    for (const auto& c : cases) {
+        const auto pieces = game::AroundHole(area, c.hole);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(pieces[i], c.pieces[i]) << c.hole.x << " piece " << i;
+    }
+}
+
 // A board controller and a main menu on the game canvas, the tutorials on a canvas above it,
 // and levels in the temporary folder.
 class FirstErrorTest : public TutorialFixture {
@@ -337,7 +358,7 @@ TEST_F(FirstErrorTest, FourStepsByTapsStoreTheFlagAtGoodLuck) {
     const struct {
         bool wrong, counter, luck, background, stored;
     } steps[] = {{true, false, false, true, false},
-                 {true, true, false, true, false},
+                 {false, true, false, true, false},  // one bubble at a time
                  {false, false, true, true, true},
                  {false, false, false, false, true}};
     for (int step = 0; step < 4; ++step) {
@@ -381,48 +402,77 @@ TEST_F(FirstErrorTest, AnAppClosedBeforeGoodLuckShowsItAgainNextRun) {
     EXPECT_EQ(tutorial->currentStep, 0);
 }
 
-// The pointer's tip sits on the edge of the wrong cell, from above, or from below where a
-// bubble above would cover the header and the counter; its bubble stays on the screen at the
-// board's edges and off the cell. The counter pointer then points at the counter's text.
-TEST_F(FirstErrorTest, PointsAtTheWrongCellAndThenAtTheCounter) {
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// For every cell the pointer's tip sits just off the cell's edge, from above, or from below
+// where a bubble above would reach the counter; its bubble and arrow stay on the screen and
+// off the cell, and the veil leaves the cell free inside the ring. The counter pointer then
+// points at the counter's text, which the veil leaves free in turn.
+TEST_F(FirstErrorTest, PointsAtAnyCellWithoutCoveringItAndThenAtTheCounter) {
     GameManager::SetTutorialDone(true);
     NewGame();
+    Wrong(40);  // the real path: the first wrong digit starts it
+    ASSERT_TRUE(Pointer());
     GameObject& pointer = Find(*canvas, "WrongNumberIndicator");
-    const struct {
-        int cell;
-        bool fromBelow;
-    } cases[] = {{0, true}, {40, false}, {8, true}, {72, false}, {80, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("cell " + std::to_string(c.cell));
-        GameManager::SetFirstMistakeDone(false);
-        GameManager::SetMistakes(0);  // each case one first mistake, never the losing third
-        board->firstMistakeDone = false;
-        Wrong(c.cell);
-        ASSERT_TRUE(Pointer());
-        const engine::Rect target = WorldRect(Find(*boardObject, game::CellName(c.cell)));
+    const engine::Rect counter = WorldRect(*mistakes);
+    const char* veil[] = {"DimTop", "DimBottom", "DimLeft", "DimRight"};
+    int fromBelow = 0;
+    for (int cell = 0; cell < 81; ++cell) {
+        SCOPED_TRACE("cell " + std::to_string(cell));
+        GameObject& cellObject = Find(*boardObject, game::CellName(cell));
+        const engine::Rect target = WorldRect(cellObject);
+        tutorial->ShowAt(target, cellObject.GetComponent<engine::RectTransform>());
         const Vec2 tip = pointer.GetComponent<engine::RectTransform>()->worldPosition();
         const engine::Rect bubble = WorldRect(Find(pointer, "Bubble"));
+        const engine::Rect arrow = WorldRect(Find(pointer, "Arrow"));
         EXPECT_NEAR(tip.x, target.center().x, 0.5f);
         EXPECT_GE(bubble.x, 0.0f);
         EXPECT_LE(bubble.xMax(), 1080.0f);
-        EXPECT_LE(bubble.yMax(), 1920.0f - tutorial->topReserved);
-        if (c.fromBelow) {
-            EXPECT_NEAR(tip.y, target.y, 2.0f);
-            EXPECT_LE(bubble.yMax(), target.y);
-        } else {
-            EXPECT_NEAR(tip.y, target.yMax(), 2.0f);
-            EXPECT_GE(bubble.y, target.yMax());
-        }
-        board->EraserClick();
+        EXPECT_LE(bubble.yMax(), counter.y) << "the bubble leaves the counter and header free";
+        EXPECT_FALSE(Overlap(bubble, target));
+        EXPECT_FALSE(Overlap(arrow, target));
+        const bool below = tip.y < target.y;
+        fromBelow += below;
+        if (cell >= 36) EXPECT_FALSE(below) << "the lower board has room above its cells";
+        EXPECT_LE(below ? target.y - tip.y : tip.y - target.yMax(), 12.0f);
+        EXPECT_GE(below ? target.y - tip.y : tip.y - target.yMax(), 0.0f);
+        for (const char* piece : veil)
+            EXPECT_FALSE(Overlap(WorldRect(Find(*canvas, piece)), target)) << piece;
+        const engine::Rect ring = WorldRect(Find(*canvas, "Ring"));
+        EXPECT_TRUE(ring.x < target.x && ring.xMax() > target.xMax() && ring.y < target.y &&
+                    ring.yMax() > target.yMax());
     }
+    EXPECT_GE(fromBelow, 9) << "the top row has no room above";
+
     Tap("ButtonFirstErrorNext");
+    EXPECT_FALSE(Pointer());
     GameObject& counterPointer = Find(*canvas, "MistakeIndicator");
     const Vec2 tip = counterPointer.GetComponent<engine::RectTransform>()->worldPosition();
-    const engine::Rect counter = WorldRect(*mistakes);
     EXPECT_NEAR(tip.y, counter.center().y, 0.5f);
     EXPECT_GT(tip.x, counter.x);
     EXPECT_LT(tip.x, counter.center().x);
     EXPECT_GT(WorldRect(Find(counterPointer, "Bubble")).x, tip.x);
+    const engine::Rect text{counter.x, counter.y, tip.x - counter.x - 16.0f, counter.height};
+    for (const char* piece : veil)
+        EXPECT_FALSE(Overlap(WorldRect(Find(*canvas, piece)), text)) << piece;
+    EXPECT_TRUE(Shown("Ring"));
+}
+
+TEST_F(FirstErrorTest, TheGoodLuckMessageGoesByItselfOrAtATap) {
+    GameManager::SetTutorialDone(true);
+    NewGame();
+    Wrong(40);
+    Tap("ButtonFirstErrorNext");
+    Tap("ButtonFirstErrorNext");
+    ASSERT_TRUE(Shown("GoodLuck"));
+    EXPECT_FALSE(Shown("Ring")) << "nothing to pick out: the veil is whole";
+    EXPECT_TRUE(GameManager::FirstMistakeDone());
+    engine->StepSeconds(FirstErrorTutorial::kGoodLuckSeconds + 0.2);
+    EXPECT_FALSE(Shown("GoodLuck"));
+    EXPECT_FALSE(Shown("ButtonFirstErrorNext"));
+    EXPECT_EQ(tutorial->currentStep, FirstErrorTutorial::kLastStep);
 }
 
 TEST_F(FirstErrorTest, ABadCellIndexIsLoggedAndShowsNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ struct Plain {
     int a = 2;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Plain, b, a)
+
+// Read strictly: every field present, nothing rounded, cast or coerced.
+struct Strict {
+    int count = 0;
+    float scale = 1.0f;
+    bool on = false;
+    std::string name;
+    std::array<int, 2> pair{};
+    std::vector<Cell> cells;
+};
+ENGINE_JSON_STRICT_RECORD(Strict, count, scale, on, name, pair, cells)
 
 bool operator==(const Cell& x, const Cell& y) {
     return x.row == y.row && x.col == y.col;
@@ -98,6 +110,49 @@ TEST(JsonTest, BadTextAndWrongTypesAreErrorsThatSayWhere) {
     ASSERT_FALSE(number.ok());
     EXPECT_NE(number.error().find("expected number, found string"), std::string::npos)
         << number.error();
+}
+
+TEST(JsonTest, StrictRecordsRefuseWhatTheyCannotHoldAndSayWhere) {
+    const std::string good =
+        R"({"count":-3,"scale":0.5,"on":true,"name":"n","pair":[1,2],"cells":[{"row":4}]})";
+    auto strict = FromText<game::Strict>(good);
+    ASSERT_TRUE(strict.ok()) << strict.error();
+    EXPECT_EQ(strict->count, -3);
+    EXPECT_EQ(strict->pair, (std::array<int, 2>{1, 2}));
+    EXPECT_EQ(strict->cells, (std::vector<game::Cell>{{4, 0}})) << "a lenient record inside";
+    EXPECT_EQ(ToText(*strict), good.substr(0, good.size() - 11) + R"({"row":4,"col":0}]})");
+
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {with(R"("count":-3,)", ""), "at /count: missing"},
+        {with("-3", "2.5"), "at /count: expected a whole number, found 2.5"},
+        {with("-3", "2147483648"), "at /count: a whole number out of range"},
+        {with("-3", "-2147483649"), "at /count: a whole number out of range"},
+        {with("-3", "18446744073709551615"), "at /count: a whole number out of range"},
+        {with("-3", "true"), "at /count: expected number, found boolean"},
+        {with("0.5", "1e300"), "at /scale: a number out of range"},
+        {with("0.5", "false"), "at /scale: expected number, found boolean"},
+        {with("true", "1"), "at /on: expected boolean, found number"},
+        {with(R"("n")", "7"), "at /name: expected string, found number"},
+        {with("[1,2]", "[1]"), "at /pair: expected an array of 2 entries, found 1"},
+        {with("[1,2]", "[1,2.5]"), "at /pair/1: expected a whole number"},
+        {with(R"([{"row":4}])", "[7]"), "at /cells/0"},
+        {"[]", "at the top level: expected object, found array"},
+    };
+    for (const auto& [text, fragment] : cases) {
+        auto result = FromText<game::Strict>(text);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_NE(result.error().find(fragment), std::string::npos)
+            << text << " -> " << result.error();
+    }
+    // Whole values read the same way.
+    EXPECT_FALSE(engine::json::FromJson<int>(nlohmann::json(1.5)).ok());
+    EXPECT_FALSE(engine::json::FromJson<bool>(nlohmann::json(1)).ok());
+    EXPECT_EQ(engine::json::FromJson<std::int64_t>(nlohmann::json(-5)).value(), -5);
 }
 
 TEST(JsonTest, InvalidUtf8IsReplacedNotThrown) {

@@ -99,7 +99,13 @@ class RawDb {
 class PrefsTest : public ::testing::Test {
   protected:
     void SetUp() override { Prefs::Close(); }
-    void TearDown() override { Prefs::Close(); }
+    void TearDown() override {
+        Prefs::Close();
+        Prefs::SetWriteBehind(false);
+    }
+    // Kills a writer mid-stream; every change it acknowledged must be in the file. With
+    // write-behind it acknowledges after each Flush, as the game does before showing a frame.
+    void KillMidStream(bool writeBehind);
     fs::path file() const { return dir_ / "prefs.sqlite"; }
 
     testing_support::TempDir dir_;
@@ -282,6 +288,42 @@ TEST_F(PrefsTest, LockedDatabaseIsNotTreatedAsDamaged) {
 }
 
 TEST_F(PrefsTest, KilledProcessLosesNothingAlreadySet) {
+    KillMidStream(false);
+}
+
+TEST_F(PrefsTest, KilledProcessLosesNothingFlushedBehindItsWrites) {
+    KillMidStream(true);
+}
+
+// Reads see a change at once; the file has it once flushed; a delete or a close waits for the
+// writes queued before it, so the file never goes back to an older value.
+TEST_F(PrefsTest, WriteBehindAnswersFromMemoryAndCommitsInOrder) {
+    Prefs::SetWriteBehind(true);
+    ASSERT_TRUE(Prefs::Open(file()).ok());
+    for (int i = 0; i < 200; ++i) {
+        Prefs::SetInt("Counter", i);
+        Prefs::SetString("Text", BigText(static_cast<uint32_t>(i), 300));
+    }
+    Prefs::SetFloat("Gone", 1.5f);
+    EXPECT_EQ(Prefs::GetInt("Counter"), 199);
+    EXPECT_EQ(Prefs::GetString("Text"), BigText(199, 300));
+    Prefs::DeleteKey("Gone");
+    EXPECT_FALSE(Prefs::HasKey("Gone"));
+    Prefs::Flush();
+    {
+        RawDb raw(file());
+        EXPECT_EQ(raw.Rows("SELECT value FROM prefs WHERE key = 'Counter'"),
+                  std::vector<std::string>{"199"});
+        EXPECT_TRUE(raw.Rows("SELECT value FROM prefs WHERE key = 'Gone'").empty());
+    }
+    Prefs::SetInt("Counter", 500);
+    Prefs::Close();  // commits what is queued
+    RawDb raw(file());
+    EXPECT_EQ(raw.Rows("SELECT value FROM prefs WHERE key = 'Counter'"),
+              std::vector<std::string>{"500"});
+}
+
+void PrefsTest::KillMidStream(bool writeBehind) {
     // Key i holds a 6 KB string, an int or a float; "Last" is overwritten every round.
     auto write = [](uint32_t i) {
         std::string key = "key-" + std::to_string(i);
@@ -298,10 +340,15 @@ TEST_F(PrefsTest, KilledProcessLosesNothingAlreadySet) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
+        Prefs::SetWriteBehind(writeBehind);
         if (!Prefs::Open(file()).ok()) _exit(2);
-        for (uint32_t i = 0;; ++i) {
-            write(i);
-            if (::write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+        // Four rounds a "frame": written, flushed, then acknowledged.
+        for (uint32_t i = 0;; i += 4) {
+            for (uint32_t k = i; k < i + 4; ++k) write(k);
+            Prefs::Flush();
+            for (uint32_t k = i; k < i + 4; ++k) {
+                if (::write(fds[1], &k, sizeof k) != sizeof k) _exit(3);
+            }
         }
     }
     close(fds[1]);

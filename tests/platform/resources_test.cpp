@@ -89,6 +89,27 @@ TEST_F(ResourcesTest, PathsThatCouldLeaveTheFolderAreRefused) {
         ASSERT_FALSE(text.ok());
         EXPECT_NE(text.error().find("invalid resource path"), std::string::npos);
         EXPECT_TRUE(Resources::LoadAllText(path).empty());
+        Result<std::vector<std::string>> listed = Resources::List(path);
+        ASSERT_FALSE(listed.ok());
+        EXPECT_NE(listed.error().find("invalid resource path"), std::string::npos);
+    }
+}
+
+TEST_F(ResourcesTest, ListNamesTheTextAssetsOfAFolderWithoutReadingThem) {
+    using Names = std::vector<std::string>;
+    // Readable or not, a file is listed by its name: listing opens none of them.
+    Write("Resources/Easy/Level_2.json", "");
+    fs::permissions(dir_ / "Resources/Easy/Level_2.json", fs::perms::none);
+    EXPECT_EQ(Resources::List("Easy").value(),
+              (Names{"Both", "Level_0", "Level_1", "Level_10", "Level_2"}));
+    EXPECT_EQ(Resources::List("./Easy/").value(), Resources::List("Easy").value());
+    EXPECT_EQ(Resources::List("").value(), (Names{"Title"}));
+    EXPECT_EQ(Resources::List("Easy/Sub").value(), (Names{"Deep"}));
+    for (const char* missing : {"Hard", "Title", "Easy/Level_1"}) {
+        SCOPED_TRACE(missing);
+        Result<Names> listed = Resources::List(missing);
+        ASSERT_FALSE(listed.ok());
+        EXPECT_NE(listed.error().find("resource folder not found"), std::string::npos);
     }
 }
 

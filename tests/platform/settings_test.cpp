@@ -145,6 +145,65 @@ TEST_F(SettingsTest, OverrideRejectsUnknownKeysAndTextsThatDoNotConvert) {
     EXPECT_TRUE(Settings::GetBool("frame.vsync", false));
 }
 
+// Sizes and timeouts are never negative, and the data files stay in the data folder,
+// whether the value comes from the command line or from the settings file.
+TEST_F(SettingsTest, RuledKeysRefuseNegativeSizesAndPathsOutOfTheDataFolder) {
+    Settings::LoadJson(json::parse(R"({
+        "http": {"connect_timeout_ms": 10000, "total_timeout_ms": 30000, "max_body_bytes": 8},
+        "display": {"window_width": 540, "headless_dpi": 420, "simulated_dpi": 0.0},
+        "audio": {"buffer_frames": 1024},
+        "log": {"file": "ninefold.log"}, "prefs": {"file": "prefs.sqlite"}
+    })"));
+    struct Case {
+        const char* assignment;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"http.max_body_bytes=-1", "setting 'http.max_body_bytes' must be 0 or more, got -1"},
+        {"http.connect_timeout_ms=-250", "'http.connect_timeout_ms' must be 0 or more"},
+        {"http.total_timeout_ms=-1", "'http.total_timeout_ms' must be 0 or more"},
+        {"display.window_width=-540", "'display.window_width' must be 0 or more"},
+        {"display.headless_dpi=-420", "'display.headless_dpi' must be 0 or more"},
+        {"display.simulated_dpi=-0.5", "'display.simulated_dpi' must be 0 or more"},
+        {"audio.buffer_frames=-1024", "'audio.buffer_frames' must be 0 or more"},
+        {"log.file=/tmp/elsewhere.log",
+         "setting 'log.file' must name a file inside the data folder, got '/tmp/elsewhere.log'"},
+        {"log.file=../ninefold.log", "'log.file' must name a file inside the data folder"},
+        {"log.file=logs/../../x.log", "'log.file' must name a file inside"},
+        {"log.file=", "'log.file' must name a file inside"},
+        {"log.file=logs/", "'log.file' must name a file inside"},
+        {"log.file=..", "'log.file' must name a file inside"},
+        {"prefs.file=/etc/prefs.sqlite", "'prefs.file' must name a file inside"},
+        {"prefs.file=..//prefs.sqlite", "'prefs.file' must name a file inside"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.assignment);
+        Status status = Settings::Override(c.assignment);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().find(c.error), std::string::npos) << status.error();
+    }
+    EXPECT_EQ(Settings::GetInt("http.max_body_bytes", -1), 8) << "a refused value changes nothing";
+    EXPECT_EQ(Settings::GetString("log.file", ""), "ninefold.log");
+
+    for (const char* allowed :
+         {"http.max_body_bytes=0", "http.connect_timeout_ms=1", "display.simulated_dpi=0",
+          "log.file=logs/ninefold.log", "prefs.file=./prefs-2.sqlite"}) {
+        SCOPED_TRACE(allowed);
+        EXPECT_TRUE(Settings::Override(allowed).ok());
+    }
+
+    testing_support::TempDir dir;
+    WriteFile(dir / "negative.json", R"({"http": {"max_body_bytes": -1}})");
+    WriteFile(dir / "outside.json", R"({"prefs": {"file": "../../prefs.sqlite"}})");
+    for (const char* name : {"negative.json", "outside.json"}) {
+        SCOPED_TRACE(name);
+        Status status = Settings::LoadFile(dir / name);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().find(name), std::string::npos) << status.error();
+        EXPECT_EQ(Settings::GetString("log.file", ""), "logs/ninefold.log") << "kept as it was";
+    }
+}
+
 TEST_F(SettingsTest, LoadFileReplacesValuesOrFailsLeavingThemAlone) {
     testing_support::TempDir dir;
     WriteFile(dir / "good.json", R"({"frame": {"target_fps": 30}})");

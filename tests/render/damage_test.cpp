@@ -48,6 +48,13 @@ TEST(Damage, MergeJoinsOverlapsKeepsDistantRectsAndCollapsesMany) {
     EXPECT_EQ(merged[0], (PixelRect{0, 0, 15, 15}));
     EXPECT_EQ(merged[1], (PixelRect{100, 100, 5, 5}));
 
+    // A rect that grows may reach one it already passed; a chain merges whole, in order.
+    merged = MergeDamage({{0, 0, 10, 10}, {100, 0, 10, 10}, {10, 0, 90, 10}, {0, 50, 5, 5}}, 8);
+    EXPECT_EQ(merged, (std::vector<PixelRect>{{0, 0, 110, 10}, {0, 50, 5, 5}}));
+    std::vector<PixelRect> chain;
+    for (int i = 0; i < 300; ++i) chain.push_back({(i * 7919) % 300 * 4, 0, 4, 4});
+    EXPECT_EQ(MergeDamage(chain, 400), (std::vector<PixelRect>{{0, 0, 1200, 4}}));
+
     std::vector<PixelRect> scattered;
     for (int i = 0; i < 20; ++i) scattered.push_back({i * 20, i * 10, 5, 5});
     merged = MergeDamage(scattered, 8);

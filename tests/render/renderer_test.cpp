@@ -240,6 +240,59 @@ TEST_F(RendererTest, IdenticalFrameDrawsNothingAndAChangeRepaintsOnlyItsRegion) 
     EXPECT_TRUE(Near(At(150, 150), kGreen));
 }
 
+// A list rewritten in place is not compared: only the rewritten commands' old and new boxes
+// are repainted, empty slots draw nothing, and the pixels equal those of a full redraw.
+TEST_F(RendererTest, AListRewrittenInPlaceRepaintsOnlyTheRewrittenCommands) {
+    std::vector<DrawCommand> commands;
+    DrawList build;
+    build.AddShape(Shape({0, 0, 200, 200}, kGreen));
+    build.AddShape(Shape({10, 10, 40, 40}, kBlue, ShapeKind::RoundedRectangle, 8));
+    build.AddText(Text({10, 10, 40, 40}, "1", 24, colors::kWhite));
+    build.AddShape(Shape({120, 120, 40, 40}, kBlue));
+    commands = build.commands();
+    commands.push_back({DrawCommand::Kind::None, {}, {}, {}});  // a hidden graphic's slot
+    DrawList list;
+    list.Assign(commands);
+    renderer->Draw(list);
+    Mark(190, 10, kRed);  // outside every change: must stay
+
+    list.BeginEdit();
+    DrawCommand label = list.commands()[2];
+    label.text.text = "7";
+    list.Replace(2, label);
+    DrawCommand moved = list.commands()[3];
+    moved.shape.rect = {120, 60, 40, 40};
+    list.Replace(3, moved);
+    DrawCommand shown{DrawCommand::Kind::Shape, Shape({60, 150, 20, 20}, kRed), {}, {}};
+    list.Replace(4, shown);
+    ASSERT_FALSE(list.rebuilt());
+    ASSERT_EQ(list.changedIndices().size(), 3u);
+
+    renderer->Draw(list);
+    std::int64_t covered = 0;
+    for (const PixelRect& r : renderer->lastFrameDamage()) covered += r.area();
+    EXPECT_LE(covered, 3 * 40 * 40 + 20 * 20) << "more than the changed boxes were repainted";
+    EXPECT_TRUE(Near(At(190, 10), kRed)) << "repainted though nothing changed there";
+    EXPECT_TRUE(Near(At(140, 130), kGreen)) << "where the square was";
+    EXPECT_TRUE(Near(At(140, 80), kBlue)) << "where it went";
+    EXPECT_TRUE(Near(At(70, 160), kRed)) << "the slot that was empty";
+
+    auto fresh = Renderer::CreateHeadless(200, 200);
+    ASSERT_TRUE(fresh.ok());
+    (*fresh)->SetClearColor(colors::kWhite);
+    DrawList copy = list;  // a new list: drawn in full
+    (*fresh)->Draw(copy);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (x == 190 && y == 10) continue;
+            ASSERT_EQ(At(x, y), (*fresh)->ReadPixel(x, y)) << x << "," << y;
+        }
+    }
+
+    // Drawn again with no new version: nothing to do.
+    EXPECT_EQ(renderer->Draw(list), 0);
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPngOfTheWholeTarget) {
     testing_support::TempDir dir;
     DrawList list;

@@ -55,6 +55,28 @@ TEST_F(TextTest, WrappingNarrowsAndLineBreaksStack) {
     EXPECT_GT(text.BreakLines("Ünïcödé", 30, false, 1).size(), 6u);
 }
 
+// Each file is opened once and resized per text; a text at a size comes out exactly as from a
+// face opened at that size (the crisp, hinted glyphs), whatever sizes were used before.
+TEST_F(TextTest, OneFacePerWeightServesEverySizeExactly) {
+    const int sizes[] = {24, 96, 48, 24};
+    for (int size : sizes) {
+        for (bool bold : {false, true}) text.BreakLines("Level 12 of 800", size, bold, 90);
+    }
+    EXPECT_EQ(text.openFaces(), 2u);
+    for (int size : {24, 48, 96}) {
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (bold ? " bold" : ""));
+            TextRenderer fresh{TextRenderer::FontPathsFromSettings()};
+            const TextRenderer::Label a = text.GetLabel("Ag 8", size, bold, 0, 1);
+            const std::vector<std::uint8_t> seen(a.alpha, a.alpha + a.width * a.height);
+            const TextRenderer::Label b = fresh.GetLabel("Ag 8", size, bold, 0, 1);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            EXPECT_EQ(seen, std::vector<std::uint8_t>(b.alpha, b.alpha + b.width * b.height));
+        }
+    }
+}
+
 TEST(TextFonts, MissingFontIsLoggedAndTextStillMeasuresAndDraws) {
     log::Capture capture;
     log::SetQuiet(true);

@@ -159,28 +159,44 @@ TEST_F(FrameDriverTest, CloseQuitsAndAPendingEventEndsTheWait) {
 }
 
 TEST_F(FrameDriverTest, ResizeResizesTheRendererAndTellsTheUi) {
-    SDL_SetWindowSize(window->sdlWindow(), 300, 500);
+    SDL_SetWindowSize(window->sdlWindow(), 400, 500);
     SDL_Event resized{};
     resized.type = SDL_WINDOWEVENT;
     resized.window.windowID = window->id();
     resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    resized.window.data1 = 300;
+    resized.window.data1 = 400;
     resized.window.data2 = 500;
     EXPECT_TRUE(driver->Handle(resized));
     ASSERT_TRUE(resizedTo.has_value());
     EXPECT_EQ(window->pixelWidth(), static_cast<int>(resizedTo->x));
     EXPECT_EQ(window->renderer().width(), window->pixelWidth());
-    EXPECT_EQ(window->pixelWidth(), 300);
+    EXPECT_EQ(window->pixelWidth(), 400);
+
+    // The renderer draws into the window's own surface, the new one after the resize: there
+    // is no second copy of the pixels.
+    EXPECT_TRUE(window->drawsDirectly());
+    EXPECT_EQ(window->renderer().surface(), SDL_GetWindowSurface(window->sdlWindow()));
 
     // Drawing and presenting through the window uses the same renderer.
     DrawList list;
     ShapeCommand s;
-    s.rect = {0, 0, 300, 500};
+    s.rect = {0, 0, 400, 500};
     s.color = colors::kWhite;
     list.AddShape(s);
-    EXPECT_EQ(window->renderer().Draw(list), 300 * 500);
+    EXPECT_EQ(window->renderer().Draw(list), 400 * 500);
     window->Present();
-    EXPECT_EQ(window->renderer().ReadPixel(299, 499), colors::kWhite);
+    EXPECT_EQ(window->renderer().ReadPixel(399, 499), colors::kWhite);
+    const SDL_Surface* shown = SDL_GetWindowSurface(window->sdlWindow());
+    const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + 499 * shown->pitch;
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(row)[399] & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(FrameDriverTest, AWindowCannotBeMadeTooSmallToPlay) {
+    SDL_SetWindowSize(window->sdlWindow(), 200, 100);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->sdlWindow(), &width, &height);
+    EXPECT_GE(width, 360);
+    EXPECT_GE(height, 360);
 }
 
 }  // namespace

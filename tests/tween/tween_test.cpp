@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenRunner.h"
 #include "tests/tween/Panel.h"
 
 using engine::Color;
@@ -265,3 +266,37 @@ TEST_F(Tweens, BadRequestsAreLoggedAndSafe) {
     EXPECT_EQ(completions, std::vector<std::int64_t>{1});
     engine::log::SetQuiet(false);
 }
+
+namespace {
+
+// The runner, or that there is none, is remembered between queries; a runner that comes or
+// goes afterwards is still seen, in this world and in the next.
+TEST_F(Tweens, QueriesSeeTheRunnerComeAndGo) {
+    EXPECT_FALSE(Tween::IsTweening(panel));
+    EXPECT_EQ(Tween::ActiveCount(), 0u);
+    EXPECT_EQ(engine::TweenRunner::Find(), nullptr) << "asking made no runner";
+
+    // Made by hand after a search found none: found all the same.
+    engine::GameObject& host = engine.world().Create("host");
+    engine::TweenRunner& byHand = host.AddComponent<engine::TweenRunner>();
+    EXPECT_EQ(engine::TweenRunner::Find(), &byHand);
+    Tween::Fade(panel, Alpha(panel), 1.0f, 0.5);
+    EXPECT_TRUE(Tween::IsTweening(panel));
+
+    engine.world().Destroy(host);
+    engine.StepFrames(1);
+    EXPECT_EQ(engine::TweenRunner::Find(), nullptr);
+    EXPECT_FALSE(Tween::IsTweening(panel));
+
+    {
+        Engine next;
+        Panel& there = next.world().Create("there").AddComponent<Panel>();
+        EXPECT_FALSE(Tween::IsTweening(there));
+        Tween::Fade(there, Alpha(there), 1.0f, 0.5);
+        EXPECT_TRUE(Tween::IsTweening(there));
+        EXPECT_NE(engine::TweenRunner::Find(), nullptr);
+    }
+    EXPECT_EQ(engine::TweenRunner::Find(), nullptr) << "the other world's runner is not ours";
+}
+
+}  // namespace
