@@ -10,6 +10,7 @@
 #include "app/Display.h"
 #include "app/HeadlessScript.h"
 #include "app/UiScriptScreen.h"
+#include "app/VideoStartEnvironment.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StartupTrace.h"
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
 #include "ninefold/Version.h"
@@ -102,7 +104,9 @@ int RunHeadless(const Options& options) {
     engine::Engine engine(std::make_unique<engine::SimulatedClock>());
     (*display)->Attach(engine);
     engine.world().LoadSceneNow(StartScene());
+    engine::startup::Mark("scene built");
     engine.StepFrames(1);  // the first drawn frame, as a window would show it
+    engine::startup::Mark("first frame drawn");
     if (!options.script) return kExitOk;
     return RunHeadlessScript(engine, **display, *options.script);
 }
@@ -110,20 +114,27 @@ int RunHeadless(const Options& options) {
 // The window on the real clock until it is closed or the game quits.
 int RunWindow() {
     using engine::Settings;
-    auto display = Display::OpenWindow(Settings::GetInt("display.window_width", 540),
-                                       Settings::GetInt("display.window_height", 960));
+    engine::startup::Mark("opening the window");
+    auto display = [] {
+        const VideoStartEnvironment quiet;
+        return Display::OpenWindow(Settings::GetInt("display.window_width", 540),
+                                   Settings::GetInt("display.window_height", 960));
+    }();
     if (!display) {
         Fail(display.error());
         return kExitFailure;
     }
+    engine::startup::Mark("window mapped");
     Display& shown = **display;
     shell::ApplySimulatedScreen();
     engine::Engine engine(std::make_unique<engine::RealClock>());
     shown.Attach(engine);
     engine.world().LoadSceneNow(StartScene());
+    engine::startup::Mark("scene built");
     engine::SdlFrameDriver driver(
         *shown.window(), [&shown](int width, int height) { shown.Resized(width, height); });
     engine.Run(driver, Settings::GetInt("frame.target_fps", 60));
+    engine::startup::Mark("run loop ended");
     return kExitOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Icon.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/StartupTrace.h"
 #include "engine/render/RgbaImage.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
@@ -75,7 +76,12 @@ void Display::Render(const engine::World& world) {
     // The stored state is committed by the time the frame that shows it is seen: the commit
     // of this frame's moves ran beside the drawing.
     engine::Prefs::Flush();
-    if (window_ != nullptr) window_->Present();
+    if (window_ == nullptr) return;
+    window_->Present();
+    if (!presented_) {
+        presented_ = true;
+        engine::startup::Mark("first frame presented");
+    }
 }
 
 }  // namespace app

@@ -42,6 +42,7 @@ class Display {
     std::unique_ptr<engine::Window> window_;      // owns its renderer
     std::unique_ptr<engine::Renderer> renderer_;  // headless only
     engine::DrawList list_;
+    bool presented_ = false;
 };
 
 }  // namespace app

@@ -4,8 +4,10 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "engine/platform/StartupTrace.h"
 
 int main(int argc, char** argv) {
+    engine::startup::Mark("main");
     const std::vector<std::string> args(argv + 1, argv + argc);
     engine::Result<app::Options> options = app::ParseCommandLine(args);
     if (!options) {

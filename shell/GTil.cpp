@@ -39,7 +39,8 @@ engine::Routine GTil::PushInfo(std::string url) {
     // The routine's frame owns the request; the condition only looks at it (a shared_ptr
     // copied into a co_await temporary is released twice by g++ 12).
     const engine::HttpRequest* pending = request.get();
-    co_await engine::WaitUntil{[pending] { return pending->done(); }};
+    // Idly: a slow server must not keep frames coming while the game has nothing to draw.
+    co_await engine::WaitIdleUntil{[pending] { return pending->done(); }};
     if (!request->succeeded()) {
         engine::Log("GTil: remote text not fetched (" + request->error() + ")");
         co_return;

@@ -16,6 +16,13 @@ engine::Routine AfterSeconds(double seconds, std::function<void()> action) {
     action();
 }
 
+// The remote text once the first frame is on screen: its request opens the HTTP library,
+// which the player has no reason to wait for.
+engine::Routine RemoteTextAfterFirstFrame(engine::Behaviour* host) {
+    co_await engine::NextFrame{};
+    GTil::Init(host);
+}
+
 }  // namespace
 
 void ScreenFader::Awake() {
@@ -25,7 +32,7 @@ void ScreenFader::Awake() {
 }
 
 void ScreenFader::Start() {
-    GTil::Init(this);
+    StartRoutine(RemoteTextAfterFirstFrame(this));
 }
 
 void ScreenFader::OnEnable() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,25 +26,35 @@ class AudioClip {
     static Result<AudioClipPtr> Create(std::string name, int sampleRate, int channels,
                                        std::vector<float> samples);
 
+    // A clip whose samples `make` computes on a worker thread, started now: its format
+    // and length are known at once, so it can be handed out, played on the silent device
+    // and timed before the samples exist; the first read of the samples waits for them.
+    // What `make` returns is checked as Create checks it, and cut or padded with silence
+    // (one log line) to `frames`; if it throws, the clip is silence.
+    static Result<AudioClipPtr> CreateDeferred(std::string name, int sampleRate, int channels,
+                                               std::size_t frames,
+                                               std::function<std::vector<float>()> make);
+
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
-    std::size_t frameCount() const { return samples_.size() / channels_; }
+    std::size_t frameCount() const { return frames_; }
     // Seconds of sound.
     double length() const { return static_cast<double>(frameCount()) / sampleRate_; }
-    const std::vector<float>& samples() const { return samples_; }
+    // frameCount() x channels() samples; waits for a deferred clip's worker.
+    const std::vector<float>& samples() const { return samples_.get(); }
+    // Whether samples() would return at once.
+    bool ready() const;
 
   private:
-    AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-        : name_(std::move(name)),
-          sampleRate_(sampleRate),
-          channels_(channels),
-          samples_(std::move(samples)) {}
+    AudioClip(std::string name, int sampleRate, int channels, std::size_t frames)
+        : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels), frames_(frames) {}
 
     std::string name_;
     int sampleRate_;
     int channels_;
-    std::vector<float> samples_;
+    std::size_t frames_;
+    std::shared_future<std::vector<float>> samples_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/StartupTrace.h"
 
 namespace engine {
 namespace {
@@ -33,6 +34,7 @@ AudioDevice::~AudioDevice() {
 void AudioDevice::Configure(AudioOutput output) {
     for (const Voice& v : voices_) EndVoice(v);
     voices_.clear();
+    nextEnd_ = std::numeric_limits<double>::infinity();
     CloseHardware();
     output_ = output;
 }
@@ -81,8 +83,21 @@ float AudioDevice::OutputOf(float gain) const {
 VoiceId AudioDevice::Start(AudioClipPtr clip, float gain, bool loop) {
     if (!clip || clip->frameCount() == 0) return 0;
     Reap();
+    if (voices_.size() >= kMaxVoices) {
+        // The oldest one-shot makes room: it is the one nearest its end or long forgotten.
+        auto oldest =
+            std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; });
+        if (oldest == voices_.end()) {
+            LogError("audio: " + std::to_string(kMaxVoices) + " loops play already; '" +
+                     clip->name() + "' is not started");
+            return 0;
+        }
+        EndVoice(*oldest);
+        voices_.erase(oldest);
+    }
     Voice v{nextId_++, std::move(clip), Clamp01(gain, "voice gain"), loop, 0.0};
     v.end = Time::unscaledTime() + v.clip->length();
+    if (!loop) nextEnd_ = std::min(nextEnd_, v.end);
     if (EnsureHardware()) {
         std::string error;
         v.channel = mixer_->Play(v.clip, OutputOf(v.gain), loop, error);
@@ -94,9 +109,14 @@ VoiceId AudioDevice::Start(AudioClipPtr clip, float gain, bool loop) {
     return voices_.back().id;
 }
 
+std::vector<AudioDevice::Voice>::iterator AudioDevice::Find(VoiceId voice) {
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                               [](const Voice& v, VoiceId id) { return v.id < id; });
+    return it != voices_.end() && it->id == voice ? it : voices_.end();
+}
+
 void AudioDevice::Stop(VoiceId voice) {
-    auto it = std::find_if(voices_.begin(), voices_.end(),
-                           [voice](const Voice& v) { return v.id == voice; });
+    auto it = Find(voice);
     if (it == voices_.end()) return;
     EndVoice(*it);
     voices_.erase(it);
@@ -106,18 +126,15 @@ void AudioDevice::Stop(VoiceId voice) {
 bool AudioDevice::IsPlaying(VoiceId voice) {
     if (voice == 0) return false;
     Reap();
-    return std::any_of(voices_.begin(), voices_.end(),
-                       [voice](const Voice& v) { return v.id == voice; });
+    return Find(voice) != voices_.end();
 }
 
 void AudioDevice::SetGain(VoiceId voice, float gain) {
-    for (Voice& v : voices_) {
-        if (v.id != voice) continue;
-        v.gain = Clamp01(gain, "voice gain");
-        if (mixer_) mixer_->SetGain(v.channel, OutputOf(v.gain));
-        ApplyPause();
-        return;
-    }
+    auto it = Find(voice);
+    if (it == voices_.end()) return;
+    it->gain = Clamp01(gain, "voice gain");
+    if (mixer_) mixer_->SetGain(it->channel, OutputOf(it->gain));
+    ApplyPause();
 }
 
 void AudioDevice::Update() {
@@ -148,12 +165,19 @@ void AudioDevice::Shutdown() {
 }
 
 void AudioDevice::Reap() {
+    // Every query reaps, so the common case (nothing due) must cost nothing.
     const double now = Time::unscaledTime();
-    auto done = [now](const Voice& v) { return !v.loop && now >= v.end; };
-    for (const Voice& v : voices_) {
-        if (done(v)) EndVoice(v);
-    }
-    std::erase_if(voices_, done);
+    if (now < nextEnd_) return;
+    nextEnd_ = std::numeric_limits<double>::infinity();
+    std::erase_if(voices_, [this, now](const Voice& v) {
+        if (v.loop) return false;
+        if (now < v.end) {
+            nextEnd_ = std::min(nextEnd_, v.end);
+            return false;
+        }
+        EndVoice(v);
+        return true;
+    });
 }
 
 void AudioDevice::ApplyPause() {
@@ -169,6 +193,7 @@ bool AudioDevice::EnsureHardware() {
     if (mixer_) return true;
     if (output_ != AudioOutput::Auto) return false;
     auto opened = MixerOutput::Open({driver_, bufferFrames_});
+    startup::Mark(opened ? "sound device open" : "no sound device");
     if (!opened) {
         // One line, then silence for the rest of the run: the game goes on without sound.
         LogError("audio: no sound device (" + opened.error() + "); playing silently");

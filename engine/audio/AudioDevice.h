@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +25,12 @@ using VoiceId = std::uint64_t;  // 0: none
 // outputs: a one-shot ends when its length has elapsed, a loop plays until stopped, gains
 // and mutes are kept, so game code and tests behave the same with or without a sound card.
 // The sound card only mirrors the table, and is paused whenever nothing audible plays.
+// At most kMaxVoices play at once: a new voice beyond that ends the oldest one-shot.
 // Main thread only.
 class AudioDevice {
   public:
+    static constexpr std::size_t kMaxVoices = 64;
+
     static AudioDevice& Get();
 
     // Chooses the output. Stops every voice and closes the sound card if it was open; Auto
@@ -46,7 +51,8 @@ class AudioDevice {
     bool masterMute() const { return masterMute_; }
     void SetMasterMute(bool mute);
 
-    // Voices. A null or empty clip starts nothing and gives 0.
+    // Voices. A null or empty clip starts nothing and gives 0; so does a new voice when
+    // every voice is a loop and there are kMaxVoices of them.
     VoiceId Start(AudioClipPtr clip, float gain, bool loop);
     void Stop(VoiceId voice);
     bool IsPlaying(VoiceId voice);
@@ -84,6 +90,7 @@ class AudioDevice {
     AudioDevice() = default;
     float OutputOf(float gain) const;
     void Reap();
+    std::vector<Voice>::iterator Find(VoiceId voice);
     void ApplyPause();
     void EndVoice(const Voice& v);
     bool EnsureHardware();
@@ -95,7 +102,9 @@ class AudioDevice {
     std::unique_ptr<MixerOutput> mixer_;
     float masterVolume_ = 1.0f;
     bool masterMute_ = false;
-    std::vector<Voice> voices_;
+    std::vector<Voice> voices_;  // in the order started, so by id
+    // The earliest end of a one-shot: until then nothing is reaped.
+    double nextEnd_ = std::numeric_limits<double>::infinity();
     VoiceId nextId_ = 1;
 };
 

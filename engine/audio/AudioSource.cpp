@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
 namespace {
 
-// Resumes the run loop when a sound ends, so the device can pause even if the game is idle.
+// Resumes the run loop when the last sound ends, so the device can pause even if the game
+// is idle.
 Routine DeviceUpdateAfter(double seconds) {
     co_await WaitRealSeconds{seconds};
     AudioDevice::Get().Update();
@@ -87,10 +89,15 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::OnDisable() {
     StopAll();
+    wake_ = {};  // a disabled host's routines are stopped
 }
 
 void AudioSource::WakeAtEnd(double seconds) {
-    (void)StartRoutine(DeviceUpdateAfter(seconds));
+    const double at = Time::unscaledTime() + seconds;
+    if (wake_.valid() && at <= wakeAt_) return;  // the pending wake-up comes after this end
+    StopRoutine(wake_);
+    wake_ = StartRoutine(DeviceUpdateAfter(seconds));
+    wakeAt_ = at;
 }
 
 void AudioSource::ApplyGains() {

@@ -48,12 +48,15 @@ class AudioSource : public Behaviour {
 
     float GainOf(float scale) const { return mute_ ? 0.0f : volume_ * scale; }
     bool CanPlay(const char* what, const AudioClipPtr& clip);
-    void WakeAtEnd(double seconds);
+    void WakeAtEnd(double seconds);  // from now
     void ApplyGains();
     void Prune() const;
     void StopAll();
 
     AudioClipPtr clip_;
+    // One wake-up at the end of the last sound to end, however many one-shots play.
+    RoutineHandle wake_;
+    double wakeAt_ = 0.0;  // unscaled time
     float volume_ = 1.0f;
     bool mute_ = false;
     bool loop_ = false;

@@ -2,18 +2,17 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
 #include "engine/platform/Result.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
-// The sound card through SDL_mixer: each voice plays a clip on a mixer channel of its own.
-// Used only by AudioDevice, on the main thread.
+// The sound card through SDL's audio device, fed by our own Mixer from SDL's audio callback:
+// stereo float at 44.1 kHz, which SDL converts to whatever the card takes. Used only by
+// AudioDevice, on the main thread; the callback runs on SDL's audio thread, and every change
+// to the mixer is made under the device's lock.
 class MixerOutput {
   public:
     struct Options {
@@ -31,29 +30,18 @@ class MixerOutput {
     // Ends the channel's sound and frees the channel for the next Play.
     void Halt(int channel);
     void SetGain(int channel, float gain);
-    // Paused, the device thread stops calling the mixer: an idle game mixes nothing.
+    // Paused, the device thread stops calling the mixer: an idle game mixes nothing. A
+    // device opens paused.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
 
   private:
-    struct Converted {
-        AudioClipPtr clip;  // kept so the mixer never reads freed samples
-        std::vector<unsigned char> data;
-        Mix_Chunk* chunk = nullptr;
-    };
+    explicit MixerOutput(int rate) : mixer_(rate) {}
+    static void Callback(void* self, unsigned char* stream, int bytes);
 
-    MixerOutput() = default;
-    Mix_Chunk* ChunkFor(const AudioClipPtr& clip, std::string& error);
-    void DropUnusedChunks();
-    int FreeChannel();
-
-    int frequency_ = 0;
-    unsigned short format_ = 0;
-    int channels_ = 0;
-    unsigned deviceId_ = 0;  // SDL's id of the device the mixer opened, 0 when not found
-    bool paused_ = false;
-    std::vector<bool> busy_;  // per mixer channel: owned by a voice
-    std::unordered_map<const AudioClip*, Converted> chunks_;
+    Mixer mixer_;
+    unsigned deviceId_ = 0;
+    bool paused_ = true;
 };
 
 }  // namespace engine

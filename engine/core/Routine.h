@@ -20,8 +20,16 @@ struct WaitRealSeconds {
 struct WaitUntil {
     std::function<bool()> condition;  // tested once a frame, from the next frame on
 };
+// Like WaitUntil, but no reason to run frames: the condition is tested in each frame that
+// runs for another reason, and after each one the run loop asks it before sleeping. For a
+// condition only a frame's own work can make true, such as an HTTP transfer that finishes
+// in the frame's pump (the loop wakes on the transfer's sockets), so an idle game waiting
+// for a slow server sleeps.
+struct WaitIdleUntil {
+    std::function<bool()> condition;
+};
 
-enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, EndOfFrame };
+enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, IdleUntil, EndOfFrame };
 
 namespace detail {
 // The state shared by a routine and the routines it awaits: which frame to resume next
@@ -118,13 +126,16 @@ struct Routine::promise_type {
     WaitAwaiter await_transform(WaitUntil w) {
         return {WaitKind::Until, 0.0, std::move(w.condition)};
     }
+    WaitAwaiter await_transform(WaitIdleUntil w) {
+        return {WaitKind::IdleUntil, 0.0, std::move(w.condition)};
+    }
     NestedAwaiter await_transform(Routine&& nested);
 
     template <class T>
     void await_transform(T&&) {
         static_assert(kNotAwaitable<T>,
                       "a Routine can co_await only NextFrame, EndOfFrame, WaitSeconds, "
-                      "WaitRealSeconds, WaitUntil or another Routine");
+                      "WaitRealSeconds, WaitUntil, WaitIdleUntil or another Routine");
     }
 };
 

@@ -52,6 +52,29 @@ bool Routines::IsRunning(RoutineHandle handle) const {
     return it != entries_.end() && !it->second->stopped;
 }
 
+bool Routines::IsCurrent(std::uint64_t id, std::uint64_t seq) const {
+    auto it = entries_.find(id);
+    return it != entries_.end() && it->second->seq == seq && !it->second->stopped;
+}
+
+bool Routines::AnyCurrent(const std::vector<Queued>& queue) const {
+    return std::any_of(queue.begin(), queue.end(),
+                       [this](const Queued& item) { return IsCurrent(item.id, item.seq); });
+}
+
+bool Routines::AnyHolds(const std::vector<Queued>& queue) const {
+    return std::any_of(queue.begin(), queue.end(), [this](const Queued& item) {
+        auto it = entries_.find(item.id);
+        if (it == entries_.end() || !IsCurrent(item.id, item.seq)) return false;
+        const std::function<bool()>& condition = it->second->stack.condition;
+        return condition && condition();
+    });
+}
+
+void Routines::DropStaleTop(TimedHeap& heap) const {
+    while (!heap.empty() && !IsCurrent(heap.top().id, heap.top().seq)) heap.pop();
+}
+
 Routines::Entry* Routines::Find(std::uint64_t id, std::uint64_t seq) {
     auto it = entries_.find(id);
     if (it == entries_.end() || it->second->seq != seq || it->second->stopped) return nullptr;
@@ -78,6 +101,9 @@ void Routines::File(Entry& entry) {
             break;
         case WaitKind::Until:
             until_.push_back(item);
+            break;
+        case WaitKind::IdleUntil:
+            idleUntil_.push_back(item);
             break;
         case WaitKind::EndOfFrame:
             endOfFrame_.push_back(item);
@@ -148,6 +174,7 @@ void Routines::ResumeDue() {
     DrainTimed(gameTimed_, Time::time());
     DrainTimed(realTimed_, Time::unscaledTime());
     DrainQueue(until_, /*guardFrame=*/true, /*poll=*/true);
+    DrainQueue(idleUntil_, /*guardFrame=*/true, /*poll=*/true);
 }
 
 void Routines::ResumeEndOfFrame() {
@@ -156,7 +183,11 @@ void Routines::ResumeEndOfFrame() {
 
 double Routines::SecondsUntilNextWake() const {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    if (!nextFrame_.empty() || !until_.empty() || !endOfFrame_.empty()) return 0.0;
+    // A stopped routine's wait is still queued until its time comes; it wakes nobody.
+    if (AnyCurrent(nextFrame_) || AnyCurrent(until_) || AnyCurrent(endOfFrame_)) return 0.0;
+    if (AnyHolds(idleUntil_)) return 0.0;
+    DropStaleTop(realTimed_);
+    DropStaleTop(gameTimed_);
     double wake = kNever;
     if (!realTimed_.empty()) wake = realTimed_.top().deadline - Time::unscaledTime();
     if (!gameTimed_.empty() && Time::timeScale() > 0.0) {
@@ -170,6 +201,7 @@ void Routines::Clear() {
     byHost_.clear();
     nextFrame_.clear();
     until_.clear();
+    idleUntil_.clear();
     endOfFrame_.clear();
     gameTimed_ = {};
     realTimed_ = {};

@@ -36,7 +36,8 @@ class Routines {
     void ResumeEndOfFrame();
 
     // Seconds of real time until some routine must be resumed; 0 when one waits for the
-    // next frame or polls a condition, infinity when none waits.
+    // next frame, polls a condition or idly waits for one that now holds, infinity when
+    // none waits.
     double SecondsUntilNextWake() const;
 
     void Clear();
@@ -67,6 +68,12 @@ class Routines {
     using TimedHeap = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     Entry* Find(std::uint64_t id, std::uint64_t seq);
+    // Whether a queued item is still the routine's current wait (not stopped or moved on).
+    bool IsCurrent(std::uint64_t id, std::uint64_t seq) const;
+    bool AnyCurrent(const std::vector<Queued>& queue) const;
+    bool AnyHolds(const std::vector<Queued>& queue) const;  // a current wait's condition
+    // Pops the waits of stopped routines off the top, so their deadlines wake nobody.
+    void DropStaleTop(TimedHeap& heap) const;
     void Resume(Entry& entry);
     void File(Entry& entry);
     void Erase(std::uint64_t id);
@@ -77,9 +84,11 @@ class Routines {
     std::unordered_map<const Behaviour*, std::unordered_set<std::uint64_t>> byHost_;
     std::vector<Queued> nextFrame_;
     std::vector<Queued> until_;
+    std::vector<Queued> idleUntil_;
     std::vector<Queued> endOfFrame_;
-    TimedHeap gameTimed_;
-    TimedHeap realTimed_;
+    // Mutable for DropStaleTop: dropping a dead entry changes no routine's state.
+    mutable TimedHeap gameTimed_;
+    mutable TimedHeap realTimed_;
     std::uint64_t nextId_ = 1;
     std::uint64_t order_ = 0;
 };

@@ -1,12 +1,11 @@
 #include "engine/platform/Http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -92,6 +91,9 @@ bool IsCleanHeader(const std::string& name, const std::string& value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
+// The loaded library; only called once EnsureCurl has succeeded.
+const CurlLibrary& Curl();
+
 }  // namespace
 
 namespace detail {
@@ -114,10 +116,10 @@ struct HttpTransfer {
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     ~HttpTransfer() {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (url) curl_url_cleanup(url);
-        curl_slist_free_all(headers);
+        if (multi && easy) Curl().multi_remove_handle(multi, easy);
+        if (easy) Curl().easy_cleanup(easy);
+        if (url) Curl().url_cleanup(url);
+        Curl().slist_free_all(headers);
     }
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -136,6 +138,7 @@ struct HttpTransfer {
 namespace {
 
 struct ClientState {
+    const CurlLibrary* curl = nullptr;  // once loaded
     bool curlReady = false;
     CURLM* multi = nullptr;
     HttpOptions defaults;
@@ -149,16 +152,27 @@ ClientState& State() {
     return *state;
 }
 
-// curl_global_init once, the multi handle on first use; empty string when ready.
+// Every transfer and handle is made after EnsureCurl has loaded the library.
+const CurlLibrary& Curl() {
+    return *State().curl;
+}
+
+// The library loaded, curl_global_init once, the multi handle on first use; empty string
+// when ready.
 std::string EnsureCurl() {
     ClientState& s = State();
+    if (s.curl == nullptr) {
+        Result<const CurlLibrary*> library = CurlLibrary::Get();
+        if (!library) return library.error();
+        s.curl = *library;
+    }
     if (!s.curlReady) {
-        const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (rc != CURLE_OK) return std::string("curl init failed: ") + curl_easy_strerror(rc);
+        const CURLcode rc = Curl().global_init(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK) return std::string("curl init failed: ") + Curl().easy_strerror(rc);
         s.curlReady = true;
     }
     if (!s.multi) {
-        s.multi = curl_multi_init();
+        s.multi = Curl().multi_init();
         if (!s.multi) return "curl multi init failed";
     }
     return {};
@@ -212,7 +226,7 @@ std::string HttpTransfer::DescribeTimeout() const {
     const long connectMs = std::max(0L, options.connectTimeoutMs);
     const long totalMs = std::max(0L, options.totalTimeoutMs);
     curl_off_t connectTimeUs = 0;
-    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTimeUs);
+    Curl().easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTimeUs);
     const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - started)
                                .count();
@@ -238,7 +252,7 @@ std::string HttpTransfer::Describe(CURLcode result, long status) const {
     if (outOfMemory) return "out of memory";
     if (result == CURLE_OPERATION_TIMEDOUT) return DescribeTimeout();
     if (errorText[0]) return Printable(errorText);
-    return curl_easy_strerror(result);
+    return Curl().easy_strerror(result);
 }
 
 void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* error) {
@@ -250,7 +264,7 @@ void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* erro
     s.active.erase(it);
 
     long status = 0;
-    curl_easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &status);
     std::string reason = error ? std::string(error) : owned->Describe(result, status);
     std::shared_ptr<HttpRequest> request = std::move(owned->request);
     owned.reset();
@@ -335,7 +349,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     transfer->request = request;
 
     // The parsed URL is handed to curl as is, so what was checked is what is fetched.
-    transfer->url = curl_url();
+    transfer->url = Curl().url();
     if (!transfer->url) {
         request->Finish(0, "out of memory");
         return request;
@@ -344,16 +358,16 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
         request->Finish(0, "invalid URL: embedded NUL");
         return request;
     }
-    if (CURLUcode rc = curl_url_set(transfer->url, CURLUPART_URL, target.c_str(), 0);
+    if (CURLUcode rc = Curl().url_set(transfer->url, CURLUPART_URL, target.c_str(), 0);
         rc != CURLUE_OK) {
-        request->Finish(0, std::string("invalid URL: ") + curl_url_strerror(rc));
+        request->Finish(0, std::string("invalid URL: ") + Curl().url_strerror(rc));
         return request;
     }
     char* parsedScheme = nullptr;
     const bool httpScheme =
-        curl_url_get(transfer->url, CURLUPART_SCHEME, &parsedScheme, 0) == CURLUE_OK &&
+        Curl().url_get(transfer->url, CURLUPART_SCHEME, &parsedScheme, 0) == CURLUE_OK &&
         IsHttpScheme(parsedScheme);
-    curl_free(parsedScheme);
+    Curl().free(parsedScheme);
     if (!httpScheme) {
         request->Finish(0, "unsupported scheme '" + Printable(*scheme) + "'");
         return request;
@@ -362,7 +376,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     for (const auto& [name, value] : headers) {
         // "Name;" is curl's form for a header sent with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = curl_slist_append(transfer->headers, line.c_str());
+        curl_slist* grown = Curl().slist_append(transfer->headers, line.c_str());
         if (!grown) {
             request->Finish(0, "out of memory");
             return request;
@@ -370,7 +384,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
         transfer->headers = grown;
     }
 
-    transfer->easy = curl_easy_init();
+    transfer->easy = Curl().easy_init();
     if (!transfer->easy) {
         request->Finish(0, "curl easy init failed");
         return request;
@@ -381,7 +395,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     CURL* easy = transfer->easy;
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+        if (rc == CURLE_OK) rc = Curl().easy_setopt(easy, option, value);
     };
     set(CURLOPT_CURLU, transfer->url);
     set(CURLOPT_HTTPGET, 1L);
@@ -405,13 +419,13 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     set(CURLOPT_PRIVATE, static_cast<void*>(transfer.get()));
     set(CURLOPT_USERAGENT, "Ninefold");
     if (rc != CURLE_OK) {
-        request->Finish(0, std::string("curl setup failed: ") + curl_easy_strerror(rc));
+        request->Finish(0, std::string("curl setup failed: ") + Curl().easy_strerror(rc));
         return request;
     }
 
     ClientState& s = State();
-    if (CURLMcode mrc = curl_multi_add_handle(s.multi, easy); mrc != CURLM_OK) {
-        request->Finish(0, std::string("curl could not start: ") + curl_multi_strerror(mrc));
+    if (CURLMcode mrc = Curl().multi_add_handle(s.multi, easy); mrc != CURLM_OK) {
+        request->Finish(0, std::string("curl could not start: ") + Curl().multi_strerror(mrc));
         return request;
     }
     transfer->multi = s.multi;
@@ -432,26 +446,30 @@ void Http::Pump() {
     ClientState& s = State();
     if (!s.multi || s.active.empty()) return;
     int running = 0;
-    if (CURLMcode rc = curl_multi_perform(s.multi, &running); rc != CURLM_OK) {
-        LogError(std::string("http: curl_multi_perform failed: ") + curl_multi_strerror(rc));
+    if (CURLMcode rc = Curl().multi_perform(s.multi, &running); rc != CURLM_OK) {
+        LogError(std::string("http: curl_multi_perform failed: ") + Curl().multi_strerror(rc));
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
+    while (CURLMsg* msg = Curl().multi_info_read(s.multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         // Copied out: the message does not outlive removing its handle.
         CURL* easy = msg->easy_handle;
         const CURLcode result = msg->data.result;
         void* priv = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        Curl().easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
         detail::HttpTransfer::End(static_cast<detail::HttpTransfer*>(priv), result, nullptr);
     }
 }
 
-bool Http::Wait(int maxMs) {
+bool Http::Wait(int maxMs, int alsoFd) {
     ClientState& s = State();
     if (!s.multi || s.active.empty()) return false;
+    curl_waitfd extra{};
+    extra.fd = alsoFd;
+    extra.events = CURL_WAIT_POLLIN;
     int ready = 0;
-    return curl_multi_poll(s.multi, nullptr, 0, std::max(0, maxMs), &ready) == CURLM_OK;
+    return Curl().multi_poll(s.multi, alsoFd >= 0 ? &extra : nullptr, alsoFd >= 0 ? 1 : 0,
+                             std::max(0, maxMs), &ready) == CURLM_OK;
 }
 
 std::size_t Http::ActiveCount() {
@@ -464,11 +482,11 @@ void Http::Shutdown() {
         detail::HttpTransfer::End(s.active.back().get(), CURLE_OK, "aborted");
     }
     if (s.multi) {
-        curl_multi_cleanup(s.multi);
+        Curl().multi_cleanup(s.multi);
         s.multi = nullptr;
     }
     if (s.curlReady) {
-        curl_global_cleanup();
+        Curl().global_cleanup();
         s.curlReady = false;
     }
 }

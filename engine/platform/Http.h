@@ -89,7 +89,9 @@ class Http {
     static void Pump();
     // Sleeps on the transfers' sockets for up to maxMs, waking early on activity; call
     // Pump() afterwards. Returns false at once, without sleeping, when nothing is active.
-    static bool Wait(int maxMs);
+    // With `alsoFd` (another descriptor, such as the display's connection), it also wakes
+    // when that one is readable.
+    static bool Wait(int maxMs, int alsoFd = -1);
     static std::size_t ActiveCount();
     // Aborts every transfer and frees all curl state. Safe to call twice; Get() works
     // again afterwards.

@@ -7,20 +7,23 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Http.h"
+#include "engine/render/DisplayConnection.h"
 #include "engine/render/KeyMap.h"
 #include "engine/render/Window.h"
 
 namespace engine {
 namespace {
 
-// Transfers advance only when the run loop pumps them, so with any in flight an idle wait
-// returns this often.
+// Transfers advance only when the run loop pumps them. Without a display connection to
+// wait on beside their sockets, an idle wait with any in flight returns this often.
 constexpr int kHttpSliceMs = 10;
 
 }  // namespace
 
 SdlFrameDriver::SdlFrameDriver(Window& window, ResizeCallback onResize)
-    : window_(window), onResize_(std::move(onResize)) {}
+    : window_(window),
+      onResize_(std::move(onResize)),
+      displayFd_(DisplayConnectionFd(window.sdlWindow())) {}
 
 bool SdlFrameDriver::PumpEvents() {
     bool keepRunning = true;
@@ -103,7 +106,18 @@ bool SdlFrameDriver::Handle(const SDL_Event& event) {
 void SdlFrameDriver::WaitEvents(double seconds) {
     if (!(seconds > 0.0)) return;
     int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
-    if (Http::ActiveCount() > 0) ms = std::min(ms, kHttpSliceMs);
+    if (Http::ActiveCount() > 0) {
+        if (displayFd_ >= 0) {
+            // One sleep on the transfers' sockets and the display together, woken by either
+            // (or by curl's own timers). Input already read off the connection would not
+            // wake it, so any that is queued ends the wait at once.
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+            (void)Http::Wait(ms, displayFd_);
+            return;
+        }
+        ms = std::min(ms, kHttpSliceMs);
+    }
     // Blocks in the video driver's event wait (no polling loop); returns early on input.
     SDL_WaitEventTimeout(nullptr, ms);
 }

@@ -27,6 +27,7 @@ class SdlFrameDriver : public FrameDriver {
   private:
     Window& window_;
     ResizeCallback onResize_;
+    int displayFd_ = -1;  // the display connection, when the wait can watch it
 };
 
 }  // namespace engine

@@ -80,3 +80,29 @@ TEST_F(AudioDeviceTest, VoicesEndOnUnscaledTimeSoAPausedGameDoesNotStretchSounds
     EXPECT_FALSE(source->isPlaying());
     engine::Time::SetTimeScale(1.0);
 }
+
+TEST_F(AudioDeviceTest, TheSoundCardOpensOnTheFirstSoundAndMixesOnlyWhileSomethingIsHeard) {
+    // SDL's dummy driver: a real device and audio thread that play to nowhere.
+    Settings::LoadJson({{"audio", {{"device", "auto"}, {"driver", "dummy"}}}});
+    device().ConfigureFromSettings(false);
+    EXPECT_FALSE(device().isHardwareOpen());
+
+    source->PlayOneShot(ClipOf(0.3));
+    ASSERT_TRUE(device().isHardwareOpen());
+    EXPECT_TRUE(device().isMixing());
+    source->SetMute(true);
+    EXPECT_FALSE(device().isMixing());
+    source->SetMute(false);
+    EXPECT_TRUE(device().isMixing());
+    engine_.StepSeconds(0.35);
+    device().Update();
+    EXPECT_FALSE(device().isMixing());  // the one-shot ended: paused
+    EXPECT_TRUE(device().isHardwareOpen());
+
+    source->SetClip(ClipOf(0.2));
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_TRUE(device().isMixing());
+    source->Stop();
+    EXPECT_FALSE(device().isMixing());
+}

@@ -175,3 +175,56 @@ TEST_F(AudioSourceTest, AnIdleRunLoopWakesWhenAOneShotEnds) {
     source->Play();  // a loop never ends by itself: no extra wake-up
     EXPECT_NEAR(engine_.SecondsUntilNextFrame(), 0.4, 1e-9);
 }
+
+TEST_F(AudioSourceTest, AtMostMaxVoicesPlayAndTheOldestOneShotMakesRoom) {
+    // Time that does not move (a frame that plays many sounds, or a benchmark) must not
+    // pile up voices.
+    source->SetClip(ClipOf(1.0));
+    source->SetLoop(true);
+    source->Play();
+    std::vector<engine::AudioClipPtr> shots;
+    for (std::size_t i = 0; i < engine::AudioDevice::kMaxVoices + 6; ++i) {
+        shots.push_back(ClipOf(0.2));
+        source->PlayOneShot(shots.back());
+    }
+    const auto voices = device().Voices();
+    ASSERT_EQ(voices.size(), engine::AudioDevice::kMaxVoices);
+    EXPECT_TRUE(voices.front().loop);             // the loop is never the one that makes room
+    EXPECT_EQ(voices[1].clip, shots[7]);          // the seven oldest one-shots made room
+    EXPECT_EQ(voices.back().clip, shots.back());  // and the newest plays
+    // One wake-up for the source, however many of its sounds end.
+    EXPECT_EQ(engine_.routines().Count(), 1u);
+
+    engine_.StepSeconds(0.25);
+    ASSERT_EQ(device().Voices().size(), 1u);
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, WhenEveryVoiceIsALoopANewSoundIsRefusedWithALogLine) {
+    std::vector<engine::AudioSource*> loops;
+    for (std::size_t i = 0; i < engine::AudioDevice::kMaxVoices; ++i) {
+        auto& loop = engine_.world().Create("loop").AddComponent<engine::AudioSource>();
+        loop.SetClip(ClipOf(0.5));
+        loop.SetLoop(true);
+        loop.Play();
+    }
+    engine::log::Capture capture;
+    source->PlayOneShot(ClipOf(0.2));
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(device().Voices().size(), engine::AudioDevice::kMaxVoices);
+    EXPECT_EQ(capture.Count("loops play already"), 1u);
+}
+
+TEST_F(AudioSourceTest, TheWakeUpMovesToTheLastEndingSound) {
+    engine_.StepFrames(1);
+    source->PlayOneShot(ClipOf(0.5));
+    source->PlayOneShot(ClipOf(0.2));  // ends earlier: the pending wake-up stays
+    EXPECT_NEAR(engine_.SecondsUntilNextFrame(), 0.5, 1e-9);
+    engine_.StepSeconds(0.3);
+    source->PlayOneShot(ClipOf(0.4));  // ends at 0.7: the wake-up moves there
+    EXPECT_EQ(engine_.routines().Count(), 1u);
+    EXPECT_NEAR(engine_.SecondsUntilNextFrame(), 0.4, 1e-9);
+    engine_.StepSeconds(0.45);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_TRUE(std::isinf(engine_.SecondsUntilNextFrame()));
+}

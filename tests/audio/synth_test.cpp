@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/audio/Synth.h"
+#include "tests/audio/ReferenceSynth.h"
 
 using engine::AudioClipPtr;
 using engine::Synth;
@@ -15,12 +16,15 @@ struct SynthCase {
     const char* name;
     std::function<AudioClipPtr()> make;
     double seconds;
+    std::vector<float> (*formula)();
 };
 
 const SynthCase kEffects[] = {
-    {"Click", Synth::Click, 0.05},        {"NoteOn", Synth::NoteOn, 0.18},
-    {"NoteOff", Synth::NoteOff, 0.15},    {"ErrorBuzz", Synth::ErrorBuzz, 0.3},
-    {"WinJingle", Synth::WinJingle, 1.3},
+    {"Click", Synth::Click, 0.05, reference_synth::Click},
+    {"NoteOn", Synth::NoteOn, 0.18, reference_synth::NoteOn},
+    {"NoteOff", Synth::NoteOff, 0.15, reference_synth::NoteOff},
+    {"ErrorBuzz", Synth::ErrorBuzz, 0.3, reference_synth::ErrorBuzz},
+    {"WinJingle", Synth::WinJingle, 1.3, reference_synth::WinJingle},
 };
 
 float PeakOf(const std::vector<float>& s, std::size_t from, std::size_t to) {
@@ -94,4 +98,25 @@ TEST(Synth, PlacingAndErasingSoundDifferent) {
         return n / clip->length();
     };
     EXPECT_GT(crossings(Synth::NoteOn()), 1.3 * crossings(Synth::NoteOff()));
+}
+
+TEST(Synth, EverySoundIsTheSampleByTheFormulaToWithinFloatPrecision) {
+    std::vector<SynthCase> all(std::begin(kEffects), std::end(kEffects));
+    all.push_back({"CalmMusicLoop", Synth::CalmMusicLoop, 8.0, reference_synth::CalmMusicLoop});
+    for (const SynthCase& c : all) {
+        SCOPED_TRACE(c.name);
+        const AudioClipPtr clip = c.make();
+        EXPECT_EQ(c.make(), clip) << "made once, then shared";
+        const std::vector<float>& made = clip->samples();
+        const std::vector<float> expected = c.formula();
+        ASSERT_EQ(made.size(), expected.size());
+        float worst = 0.0f;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const float error = std::abs(made[i] - expected[i]);
+            if (error > worst) worst = error, at = i;
+        }
+        // 16-bit output steps are 3e-5: a thirtieth of one is far below anything heard.
+        EXPECT_LE(worst, 1e-6f) << "at sample " << at;
+    }
 }

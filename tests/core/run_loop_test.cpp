@@ -73,6 +73,52 @@ TEST(RunLoop, NothingScheduledSleepsAtMostASecondAndQuitEndsTheLoop) {
     engine::Application::ResetQuit();
 }
 
+TEST(RunLoop, AStoppedRoutineWakesNobody) {
+    // A routine stopped while it waits leaves its wait queued until its time; the loop must
+    // sleep past it, to the next live deadline.
+    Engine engine;
+    Host& host = engine.world().Create("host").AddComponent<Host>();
+    engine.StepFrames(1);  // the host has started
+    const engine::RoutineHandle soon =
+        host.StartRoutine([]() -> engine::Routine { co_await engine::WaitSeconds{0.1}; }());
+    const engine::RoutineHandle nextFrame = host.StartRoutine([]() -> engine::Routine {
+        for (;;) co_await engine::NextFrame{};
+    }());
+    host.StartRoutine([]() -> engine::Routine { co_await engine::WaitRealSeconds{0.5}; }());
+    host.StopRoutine(soon);
+    host.StopRoutine(nextFrame);
+    EXPECT_NEAR(engine.SecondsUntilNextFrame(), 0.5, 1e-9);
+
+    RecordingDriver driver(*engine.simulatedClock(), 1);
+    engine.Run(driver, 60);
+    ASSERT_EQ(driver.sleeps.size(), 1u);
+    EXPECT_NEAR(driver.sleeps[0], 0.5, 1e-9);
+}
+
+TEST(RunLoop, AnIdleWaitRunsNoFramesUntilItsConditionHolds) {
+    Engine engine;
+    Host& host = engine.world().Create("host").AddComponent<Host>();
+    engine.StepFrames(1);
+    bool ready = false;
+    bool resumed = false;
+    host.StartRoutine([](bool& ready, bool& resumed) -> engine::Routine {
+        co_await engine::WaitIdleUntil{[&ready] { return ready; }};
+        resumed = true;
+    }(ready, resumed));
+    // Nothing else is scheduled: the loop may sleep as long as it likes.
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilNextFrame()));
+    RecordingDriver idle(*engine.simulatedClock(), 2);
+    engine.Run(idle, 60);
+    EXPECT_EQ(idle.sleeps, (std::vector<double>{1.0, 1.0}));
+    EXPECT_FALSE(resumed);
+
+    ready = true;  // as a transfer finishing in a frame's pump would make it
+    EXPECT_EQ(engine.SecondsUntilNextFrame(), 0.0);
+    engine.StepFrames(1);
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilNextFrame()));
+}
+
 // Waits step the simulated clock: short ones frame by frame, long ones with one long frame
 // in the middle, so the whole time passes however long the wait is.
 TEST(StepSeconds, AnyFiniteWaitPassesAllItsTimeInBoundedFrames) {

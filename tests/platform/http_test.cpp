@@ -11,10 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -452,3 +454,28 @@ TEST_F(HttpTest, WaitReturnsAtOnceWhenNothingIsActive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process maps libcurl only once a request has needed it.
+bool CurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libcurl") != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HttpTest, LibcurlIsOpenedByTheFirstTransferNotAtStart) {
+    // Refused before any transfer: nothing needed the library yet.
+    EXPECT_FALSE(Http::Get("ftp://127.0.0.1/")->succeeded());
+    EXPECT_FALSE(engine::CurlLibrary::Loaded());
+    EXPECT_FALSE(CurlMapped());
+    auto r = Fetch("/plain");
+    EXPECT_TRUE(r->succeeded()) << r->error();
+    EXPECT_TRUE(engine::CurlLibrary::Loaded());
+    EXPECT_TRUE(CurlMapped());
+}

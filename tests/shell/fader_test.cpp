@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Screen.h"
 #include "shell/CUtils.h"
 #include "shell/DialogTemplates.h"
@@ -96,4 +98,18 @@ TEST_F(Fader, ASecondFadeOutWhileDarkDoesNotDarkenAgainAfterTheFadeIn) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(State(), "ScreenFader_Idle");
     EXPECT_FALSE(Blocking());
+}
+
+TEST(FaderStart, TheRemoteTextIsAskedForOnlyAfterTheFirstFrameIsDrawn) {
+    // Its request opens the HTTP library: the first frame must not wait for that.
+    engine::Screen::SetCurrent({1080, 1920, 160.0f, {}});
+    engine::log::Capture log;
+    Engine engine;
+    std::vector<std::size_t> linesAtRender;
+    engine.SetRenderer([&] { linesAtRender.push_back(log.Count("GTil")); });
+    engine.world().LoadSceneNow({"Menu", [](engine::World& w) { shell::CreateScreenFader(w); }});
+    engine.StepFrames(2);
+    // No address is set, so the fetch says it is skipped: one line, after frame 1's render.
+    EXPECT_EQ(linesAtRender, (std::vector<std::size_t>{0, 1}));
+    shell::CUtils::SetScreenFaderGoto({});
 }

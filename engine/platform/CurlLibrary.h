@@ -1,0 +1,45 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include "engine/platform/Result.h"
+
+namespace engine {
+
+// libcurl, opened by the first request instead of at start-up: with it come two dozen
+// libraries (TLS, LDAP, Kerberos, IDN, HTTP/2, ...) that nothing before the first frame
+// needs. The headers come from the -dev package as usual; the functions are looked up in
+// the shared library when it is first needed. Main thread only.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_global_cleanup) global_cleanup;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_strerror) easy_strerror;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_cleanup) multi_cleanup;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_multi_strerror) multi_strerror;
+    decltype(&curl_url) url;
+    decltype(&curl_url_cleanup) url_cleanup;
+    decltype(&curl_url_set) url_set;
+    decltype(&curl_url_get) url_get;
+    decltype(&curl_url_strerror) url_strerror;
+    decltype(&curl_free) free;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+
+    // The library, loaded on the first call and kept for the rest of the process; an error
+    // (the same one on every later call) when it is missing or lacks a function.
+    static Result<const CurlLibrary*> Get();
+    // Whether a call to Get has loaded it.
+    static bool Loaded();
+};
+
+}  // namespace engine
