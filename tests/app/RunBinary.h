@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/Json.h"
@@ -21,22 +23,30 @@ struct Outcome {
     std::string output;
 };
 
-inline Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDisplay = false) {
+// Environment changes for a run: a value sets the variable, nullopt removes it.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs `program` with `args` and the environment changed as given.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const Environment& environment = {}) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        if (withoutDisplay) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : environment) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
-        std::vector<char*> argv{const_cast<char*>(NINEFOLD_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(NINEFOLD_BINARY, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -48,6 +58,13 @@ inline Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDis
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+inline Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDisplay = false) {
+    Environment environment;
+    if (withoutDisplay)
+        environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+    return RunProgram(NINEFOLD_BINARY, args, environment);
 }
 
 // A shipped level document, e.g. "Medium/Level_0.json".
