@@ -195,8 +195,9 @@ bool AudioDevice::EnsureHardware() {
     auto opened = MixerOutput::Open({driver_, bufferFrames_});
     startup::Mark(opened ? "sound device open" : "no sound device");
     if (!opened) {
-        // One line, then silence for the rest of the run: the game goes on without sound.
-        LogError("audio: no sound device (" + opened.error() + "); playing silently");
+        // One plain line, then silence for the rest of the run: sound is optional, and a
+        // machine without a card is not an error the player can do anything about.
+        Log("audio: no sound device (" + opened.error() + "); playing silently");
         output_ = AudioOutput::Silent;
         return false;
     }

@@ -1,8 +1,12 @@
 #include "engine/audio/MixerOutput.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "engine/platform/Log.h"
 
@@ -26,6 +30,31 @@ class DeviceLock {
     SDL_AudioDeviceID id_;
 };
 
+// The sound library prints its own diagnostics on stderr while SDL probes it (a machine
+// without a card gets a screenful of them). While the device opens they go to /dev/null; the
+// outcome is logged in one line with SDL's reason.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<MixerOutput>> MixerOutput::Open(const Options& options) {
@@ -36,6 +65,7 @@ Result<std::unique_ptr<MixerOutput>> MixerOutput::Open(const Options& options) {
     } else {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options.driver.c_str(), SDL_HINT_OVERRIDE);
     }
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return Error{"SDL audio: " + SdlError()};
     }
@@ -50,6 +80,7 @@ Result<std::unique_ptr<MixerOutput>> MixerOutput::Open(const Options& options) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts our stereo float to what the card takes.
     out->deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    quiet.reset();
     if (out->deviceId_ == 0) {
         std::string error = "SDL audio: " + SdlError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

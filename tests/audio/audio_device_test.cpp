@@ -47,6 +47,7 @@ TEST_F(AudioDeviceTest, AFailingSoundCardFallsBackToSilentWithOneLogLine) {
     source->PlayOneShot(ClipOf(0.3));
     source->PlayOneShot(ClipOf(0.3));
     EXPECT_EQ(capture.Count("no sound device"), 1u);
+    EXPECT_EQ(capture.Count("error: audio"), 0u) << "a missing sound card is not an error";
     EXPECT_EQ(device().output(), AudioOutput::Silent);
     EXPECT_FALSE(device().isHardwareOpen());
     EXPECT_FALSE(device().isMixing());
