@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/audio/SynthScore.h"
+
 namespace engine {
 namespace {
 
@@ -31,22 +33,8 @@ struct Rotor {
     }
 };
 
-struct Partial {
-    double ratio;  // of the fundamental
-    double amp;
-};
-
-struct Note {
-    double start = 0.0;    // seconds into the buffer
-    double length = 0.1;   // seconds, release included
-    double freq = 440.0;   // at the start
-    double glideTo = 0.0;  // end frequency; 0 keeps the pitch
-    double amp = 1.0;
-    double attack = 0.005;  // seconds
-    double release = 0.02;  // seconds, ends the note at exactly zero
-    double decay = 0.0;     // exponential decay time constant; 0 sustains
-    std::vector<Partial> partials{{1.0, 1.0}};
-};
+using synth::Note;
+using synth::Partial;
 
 double TimeOf(std::size_t sample) {
     return static_cast<double>(sample) / kRate;
@@ -198,201 +186,65 @@ void Normalise(std::vector<float>& buf, float peak) {
     for (float& s : buf) s *= gain;
 }
 
-AudioClipPtr Make(const char* name, std::vector<float> buf) {
+// The score's notes added in turn, then normalised.
+std::vector<float> Render(Synth::Sound sound) {
+    const synth::Score score = synth::ScoreOf(sound);
+    std::vector<float> buf(Frames(score.seconds));
+    for (const Note& n : score.notes) AddNote(buf, n, score.wrap);
+    Normalise(buf, score.peak);
+    return buf;
+}
+
+// A clip made on first use, once, from the score.
+AudioClipPtr Make(const char* name, Synth::Sound sound) {
     // Synthesised samples are always valid, so Create cannot fail here.
-    return AudioClip::Create(name, Synth::kSampleRate, 1, std::move(buf)).value();
+    return AudioClip::Create(name, Synth::kSampleRate, 1, Render(sound)).value();
 }
 
-double Midi(int note) {
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
-
-constexpr double kBar = 2.0;  // seconds of each bar of the music loop
-constexpr int kBars = 4;
-
-// The music loop's samples: pads and a bell arpeggio over four chords, wrapped so that the
-// loop has no seam.
-std::vector<float> CalmMusicSamples() {
-    std::vector<float> buf(Frames(kBar * kBars));
-    // I - vi - IV - V in C: a bass note and three chord tones per bar.
-    const int chords[kBars][4] = {
-        {48, 64, 67, 71},  // C3 | E4 G4 B4
-        {45, 64, 69, 72},  // A2 | E4 A4 C5
-        {41, 65, 69, 72},  // F2 | F4 A4 C5
-        {43, 62, 67, 71},  // G2 | D4 G4 B4
-    };
-    for (int bar = 0; bar < kBars; ++bar) {
-        const double start = bar * kBar;
-        // Pads: slow swell, held past the bar line so chords cross-fade.
-        for (int v = 0; v < 4; ++v) {
-            Note n;
-            n.start = start;
-            n.length = kBar + 0.7;
-            n.freq = Midi(chords[bar][v]);
-            n.amp = v == 0 ? 0.5 : 0.28;
-            n.attack = 0.6;
-            n.release = 1.0;
-            // A slightly detuned second voice gives a gentle chorus.
-            n.partials = {{1.0, 1.0}, {1.003, 0.5}, {2.0, 0.12}};
-            AddNote(buf, n, true);
-        }
-        // A quiet bell arpeggio over the chord.
-        for (int step = 0; step < 4; ++step) {
-            Note n;
-            n.start = start + step * (kBar / 4.0);
-            n.length = 1.2;
-            n.freq = Midi(chords[bar][1 + step % 3] + 12);
-            n.amp = 0.12;
-            n.attack = 0.01;
-            n.release = 0.3;
-            n.decay = 0.35;
-            n.partials = {{1.0, 1.0}, {2.0, 0.2}};
-            AddNote(buf, n, true);
-        }
-    }
-    Normalise(buf, 0.45f);
-    return buf;
-}
-
-std::vector<float> ClickSamples() {
-    std::vector<float> buf(Frames(0.05));
-    Note n;
-    n.length = 0.05;
-    n.freq = 1600.0;
-    n.attack = 0.0015;
-    n.release = 0.01;
-    n.decay = 0.01;
-    n.partials = {{1.0, 1.0}, {2.5, 0.3}};
-    AddNote(buf, n, false);
-    Normalise(buf, 0.5f);
-    return buf;
-}
-
-std::vector<float> NoteOnSamples() {
-    std::vector<float> buf(Frames(0.18));
-    Note n;
-    n.length = 0.18;
-    n.freq = Midi(81);  // A5
-    n.attack = 0.004;
-    n.release = 0.03;
-    n.decay = 0.06;
-    n.partials = {{1.0, 1.0}, {2.0, 0.25}, {3.0, 0.08}};
-    AddNote(buf, n, false);
-    Normalise(buf, 0.7f);
-    return buf;
-}
-
-std::vector<float> NoteOffSamples() {
-    std::vector<float> buf(Frames(0.15));
-    Note n;
-    n.length = 0.15;
-    n.freq = Midi(76);     // E5
-    n.glideTo = Midi(71);  // down to B4
-    n.attack = 0.004;
-    n.release = 0.03;
-    n.decay = 0.05;
-    n.partials = {{1.0, 1.0}, {2.0, 0.15}};
-    AddNote(buf, n, false);
-    Normalise(buf, 0.6f);
-    return buf;
-}
-
-std::vector<float> ErrorBuzzSamples() {
-    std::vector<float> buf(Frames(0.3));
-    // Two close low tones beat against each other; a few odd harmonics give the buzz
-    // without the harshness of a true square wave.
-    const std::vector<Partial> buzz{{1.0, 1.0}, {3.0, 0.33}, {5.0, 0.2}, {7.0, 0.14}};
-    for (double f : {140.0, 147.0}) {
-        Note n;
-        n.length = 0.3;
-        n.freq = f;
-        n.amp = 0.5;
-        n.attack = 0.01;
-        n.release = 0.08;
-        n.partials = buzz;
-        AddNote(buf, n, false);
-    }
-    Normalise(buf, 0.6f);
-    return buf;
-}
-
-constexpr double kWinLength = 1.3;  // seconds
-
-std::vector<float> WinJingleSamples() {
-    constexpr double kLength = kWinLength;
-    std::vector<float> buf(Frames(kLength));
-    const int notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
-    for (int i = 0; i < 4; ++i) {
-        Note n;
-        n.start = 0.11 * i;
-        n.length = i == 3 ? kLength - n.start : 0.5;
-        n.freq = Midi(notes[i]);
-        n.amp = i == 3 ? 1.0 : 0.8;
-        n.attack = 0.006;
-        n.release = i == 3 ? 0.25 : 0.1;
-        n.decay = i == 3 ? 0.4 : 0.2;
-        n.partials = {{1.0, 1.0}, {2.0, 0.3}, {3.0, 0.1}, {4.0, 0.05}};
-        AddNote(buf, n, false);
-    }
-    Normalise(buf, 0.8f);
-    return buf;
+// The largest sounds: made on a worker thread, their length known at once.
+AudioClipPtr MakeDeferred(const char* name, Synth::Sound sound) {
+    return AudioClip::CreateDeferred(name, Synth::kSampleRate, 1,
+                                     Frames(synth::ScoreOf(sound).seconds),
+                                     [sound] { return Render(sound); })
+        .value();
 }
 
 }  // namespace
 
 std::vector<float> Synth::Samples(Sound sound) {
-    switch (sound) {
-        case Sound::Click:
-            return ClickSamples();
-        case Sound::NoteOn:
-            return NoteOnSamples();
-        case Sound::NoteOff:
-            return NoteOffSamples();
-        case Sound::ErrorBuzz:
-            return ErrorBuzzSamples();
-        case Sound::WinJingle:
-            return WinJingleSamples();
-        case Sound::CalmMusicLoop:
-            return CalmMusicSamples();
-    }
-    return {};
+    return Render(sound);
 }
 
 AudioClipPtr Synth::Click() {
-    static const AudioClipPtr clip = Make("click", ClickSamples());
+    static const AudioClipPtr clip = Make("click", Sound::Click);
     return clip;
 }
 
 AudioClipPtr Synth::NoteOn() {
-    static const AudioClipPtr clip = Make("note_on", NoteOnSamples());
+    static const AudioClipPtr clip = Make("note_on", Sound::NoteOn);
     return clip;
 }
 
 AudioClipPtr Synth::NoteOff() {
-    static const AudioClipPtr clip = Make("note_off", NoteOffSamples());
+    static const AudioClipPtr clip = Make("note_off", Sound::NoteOff);
     return clip;
 }
 
 AudioClipPtr Synth::ErrorBuzz() {
-    static const AudioClipPtr clip = Make("error_buzz", ErrorBuzzSamples());
+    static const AudioClipPtr clip = Make("error_buzz", Sound::ErrorBuzz);
     return clip;
 }
 
 AudioClipPtr Synth::WinJingle() {
     // Heard only at a win, and the largest effect: made on a worker thread.
-    static const AudioClipPtr clip = AudioClip::CreateDeferred("win_jingle", kSampleRate, 1,
-                                                               Frames(kWinLength), WinJingleSamples)
-                                         .value();
+    static const AudioClipPtr clip = MakeDeferred("win_jingle", Sound::WinJingle);
     return clip;
 }
 
 AudioClipPtr Synth::CalmMusicLoop() {
     // Millions of samples: made on a worker thread, so the first frame never waits for
     // them. The music starts after a fade of half a second, long after they are ready.
-    static const AudioClipPtr clip =
-        AudioClip::CreateDeferred("calm_music_loop", kSampleRate, 1, Frames(kBar * kBars),
-                                  CalmMusicSamples)
-            .value();
+    static const AudioClipPtr clip = MakeDeferred("calm_music_loop", Sound::CalmMusicLoop);
     return clip;
 }
 

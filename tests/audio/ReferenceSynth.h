@@ -2,15 +2,12 @@
 
 #include <vector>
 
+#include "engine/audio/SynthScore.h"
+
 // The game's sounds computed directly from their formulas, mono at 44.1 kHz: the
 // expectation the synthesiser's samples are held to.
 namespace reference_synth {
 
-std::vector<float> Click();
-std::vector<float> NoteOn();
-std::vector<float> NoteOff();
-std::vector<float> ErrorBuzz();
-std::vector<float> WinJingle();
-std::vector<float> CalmMusicLoop();
+std::vector<float> Samples(engine::Synth::Sound sound);
 
 }  // namespace reference_synth

@@ -16,15 +16,15 @@ struct SynthCase {
     const char* name;
     std::function<AudioClipPtr()> make;
     double seconds;
-    std::vector<float> (*formula)();
+    Synth::Sound sound;
 };
 
 const SynthCase kEffects[] = {
-    {"Click", Synth::Click, 0.05, reference_synth::Click},
-    {"NoteOn", Synth::NoteOn, 0.18, reference_synth::NoteOn},
-    {"NoteOff", Synth::NoteOff, 0.15, reference_synth::NoteOff},
-    {"ErrorBuzz", Synth::ErrorBuzz, 0.3, reference_synth::ErrorBuzz},
-    {"WinJingle", Synth::WinJingle, 1.3, reference_synth::WinJingle},
+    {"Click", Synth::Click, 0.05, Synth::Sound::Click},
+    {"NoteOn", Synth::NoteOn, 0.18, Synth::Sound::NoteOn},
+    {"NoteOff", Synth::NoteOff, 0.15, Synth::Sound::NoteOff},
+    {"ErrorBuzz", Synth::ErrorBuzz, 0.3, Synth::Sound::ErrorBuzz},
+    {"WinJingle", Synth::WinJingle, 1.3, Synth::Sound::WinJingle},
 };
 
 float PeakOf(const std::vector<float>& s, std::size_t from, std::size_t to) {
@@ -102,13 +102,13 @@ TEST(Synth, PlacingAndErasingSoundDifferent) {
 
 TEST(Synth, EverySoundIsTheSampleByTheFormulaToWithinFloatPrecision) {
     std::vector<SynthCase> all(std::begin(kEffects), std::end(kEffects));
-    all.push_back({"CalmMusicLoop", Synth::CalmMusicLoop, 8.0, reference_synth::CalmMusicLoop});
+    all.push_back({"CalmMusicLoop", Synth::CalmMusicLoop, 8.0, Synth::Sound::CalmMusicLoop});
     for (const SynthCase& c : all) {
         SCOPED_TRACE(c.name);
         const AudioClipPtr clip = c.make();
         EXPECT_EQ(c.make(), clip) << "made once, then shared";
         const std::vector<float>& made = clip->samples();
-        const std::vector<float> expected = c.formula();
+        const std::vector<float> expected = reference_synth::Samples(c.sound);
         ASSERT_EQ(made.size(), expected.size());
         float worst = 0.0f;
         std::size_t at = 0;
