@@ -31,30 +31,14 @@
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
 #include "shell/Toast.h"
+#include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using game::GameManager;
 
-// An ad manager with a loaded rewarded video that closes when the test says so.
-class ScriptedAds : public ads::IAdnetworksManager {
-  public:
-    std::function<void(bool)> pending;
-
-    void ShowInterstitial(const std::string&) override {}
-    bool RewardedVideoLoaded(const std::string&) override { return true; }
-    void ShowRewardedVideo(std::function<void(bool)> onWatched, const std::string&, bool,
-                           const std::string&, std::function<void()>) override {
-        pending = std::move(onWatched);
-    }
-    void Close(bool watched) {
-        ASSERT_TRUE(pending) << "no video is showing";
-        auto done = std::move(pending);
-        pending = nullptr;
-        done(watched);
-    }
-};
+using testing_support::ScriptedAds;
 
 // The game scene with a Medium game under way, both tutorials seen.
 class GameSceneTest : public ::testing::Test {
