@@ -21,15 +21,20 @@ void GameFlow::AddCover(std::string name, std::function<bool()> up) {
     covers_.push_back({std::move(name), std::move(up)});
 }
 
+const GameFlow::Cover* GameFlow::FirstCoverUp() const {
+    for (const Cover& cover : covers_) {
+        if (cover.up && cover.up()) return &cover;
+    }
+    return nullptr;
+}
+
 bool GameFlow::Covered() const {
-    return !CoverName().empty();
+    return FirstCoverUp() != nullptr;
 }
 
 std::string GameFlow::CoverName() const {
-    for (const Cover& cover : covers_) {
-        if (cover.up && cover.up()) return cover.name;
-    }
-    return {};
+    const Cover* cover = FirstCoverUp();
+    return cover != nullptr ? cover->name : std::string();
 }
 
 void GameFlow::StorePause() const {

@@ -23,7 +23,6 @@ class GameFlow : public engine::Behaviour {
     static GameFlow* Current() { return current_; }
 
     GamePhase phase() const { return rules_.phase(); }
-    bool sweeping() const { return rules_.sweeping(); }
     int session() const { return rules_.session(); }
 
     // Something over the board that keeps the player from it (a menu, a dialog, a tutorial).
@@ -67,6 +66,7 @@ class GameFlow : public engine::Behaviour {
         std::string name;
         std::function<bool()> up;
     };
+    const Cover* FirstCoverUp() const;
     FlowRules rules_;
     std::vector<Cover> covers_;
     static inline GameFlow* current_ = nullptr;
