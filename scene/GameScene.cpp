@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -24,9 +25,13 @@
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
+#include "kit/Flows.h"
 #include "scene/About.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
+#include "scene/NativeDialogLooks.h"
+#include "sdk/native_dialogs/NativeDialogs.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -47,6 +52,9 @@ namespace ui = engine::ui;
 
 
 using Role = game::ThemeRole;
+
+// After the start-up routines: the board or the new-game menu is up by then.
+constexpr double kSampleDelaySeconds = 1.0;
 
 // Shows or hides a panel from a button.
 void ShowOnClick(engine::Button& button, GameObject& panel, bool shown) {
@@ -737,6 +745,7 @@ struct Builder {
         BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
         GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
         ThemedToast(shell::CreateToast(toastCanvas));
+        NativePopups();
         shell::CreateScreenFader(world);
         Covers(overlay);
         Layout(canvas, column);
@@ -770,6 +779,30 @@ struct Builder {
         }
     }
 
+    // The platform's dialogs sit over everything, toasts included, and outlive the scene as
+    // the system's own do; the service kit shows them one at a time.
+    void NativePopups() {
+        using sdk::native_dialogs::NativeDialogs;
+        if (NativeDialogs* host = NativeDialogs::instance();
+            host == nullptr || host->gameObject().isPendingDestroy()) {
+            GameObject& canvas = ScreenCanvas(world, "NativeDialogCanvas", 80);
+            world.DontDestroyOnLoad(canvas);
+            sdk::native_dialogs::CreateNativeDialogs(canvas);
+        }
+        FollowThemeWithNativeDialogs(colours, colours->gameObject());
+        services::MobileNativePopupsController::instance();
+        // Developer aid: a sample dialog once the game has started, for screenshots and scripts.
+        if (const int sample = engine::Settings::GetInt("native_popups.test_on_start", 0);
+            sample != 0) {
+            kit::Flows::ActionDelayed(
+                [sample] {
+                    if (auto* popups = services::MobileNativePopupsController::instance())
+                        popups->Test(sample);
+                },
+                kSampleDelaySeconds);
+        }
+    }
+
     // What keeps the player from the board while it is up: entries wait and the clock stands.
     void Covers(GameObject& overlay) {
         auto shown = [](GameObject* object) {
@@ -792,6 +825,10 @@ struct Builder {
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
+        });
+        flow->AddCover("native dialog", [] {
+            const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
+            return dialogs != nullptr && dialogs->IsShowing();
         });
     }
 };
