@@ -56,12 +56,13 @@ constexpr double kFadeSeconds = 0.16;
 constexpr const char* kBusyLayer = "BusyLayer";
 constexpr const char* kDialogLayer = "DialogLayer";
 
-// The text's height in canvas units when wrapped at `width`. Without a measurer (no renderer)
-// a glyph counts as half an em, so the layout still holds together.
+// The text's height in canvas units when wrapped at `width`. Measured a little narrower than
+// the box: drawn at the screen's pixel size a line may hold a word less than measured here.
+// Without a measurer (no renderer) a glyph counts as half an em.
 float TextHeight(const std::string& text, float size, bool bold, float width) {
     if (text.empty()) return 0.0f;
     if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
-        return measurer->Measure(text, size, bold, width).y;
+        return measurer->Measure(text, size, bold, width * 0.95f).y;
     const float lines = std::max(1.0f, std::ceil(text.size() * size * 0.5f / width));
     return lines * size * 1.2f;
 }
@@ -109,6 +110,9 @@ void NativeDialogs::Awake() {
         return;
     }
     instance_ = this;
+    // Made in this order so the busy indicator is drawn beneath whatever opens after it.
+    Layer(kBusyLayer);
+    Layer(kDialogLayer);
 }
 
 void NativeDialogs::OnDestroy() {

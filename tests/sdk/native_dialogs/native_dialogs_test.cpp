@@ -221,7 +221,7 @@ TEST_F(NativeDialogsTest, TheRateDialogsAnswersAndItsRateButtonOpensTheStorePage
     }
 }
 
-TEST_F(NativeDialogsTest, TheBusyIndicatorSpinsBeneathDialogsTakesTheBackKeyAndGoesOnRequest) {
+TEST_F(NativeDialogsTest, TheBusyIndicatorSpinsTakesTapsAndTheBackKeyAndGoesOnRequest) {
     auto& probe = world.Create("Probe").AddComponent<BackProbe>();
     NativePreloader::Show("Title", "Message");
     ASSERT_TRUE(NativePreloader::IsShown());
@@ -248,16 +248,33 @@ TEST_F(NativeDialogsTest, TheBusyIndicatorSpinsBeneathDialogsTakesTheBackKeyAndG
     EXPECT_TRUE(NativePreloader::IsShown()) << "neither a tap nor the back key ends it";
     EXPECT_EQ(probe.leftForTheGame, std::vector<bool>{false});
 
-    Alert("Over", 1).Show();
-    engine.StepSeconds(0.3);
-    EXPECT_EQ(engine::EventSystem::RaycastTop(world, CentreOf("ButtonNativePopup0")),
-              world.Find("ButtonNativePopup0"))
-        << "the dialog is above the busy indicator";
     NativePreloader::Hide();
     engine.StepFrames(1);
     EXPECT_FALSE(NativePreloader::IsShown());
     EXPECT_FALSE(Shown(names::kPreloader));
-    EXPECT_TRUE(Shown(names::kAlert));
+}
+
+// Whichever came first, a dialog is above the indicator and takes the taps.
+TEST_F(NativeDialogsTest, DialogsStandAboveTheBusyIndicatorWhicheverCameFirst) {
+    Alert("Under", 1).Show();
+    NativePreloader::Show("Title", "Message");
+    Alert("Over", 1).Show();
+    engine.StepSeconds(0.3);
+    const engine::Vec2 button = CentreOf("ButtonNativePopup0");
+    const GameObject* hit = engine::EventSystem::RaycastTop(world, button);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "ButtonNativePopup0");
+    Controller::Press(0);
+    engine.StepFrames(1);
+    hit = engine::EventSystem::RaycastTop(world, button);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "ButtonNativePopup0") << "the first dialog, still above";
+    Controller::Press(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Over button 0", "Under button 0"}));
+    engine.StepFrames(1);
+    const GameObject* veil = engine::EventSystem::RaycastTop(world, button);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->parent()->name(), names::kPreloader) << "the dialogs gone, the veil takes taps";
 }
 
 TEST_F(NativeDialogsTest, ANewLookRepaintsTheDialogsThatAreUp) {
