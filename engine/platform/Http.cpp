@@ -489,8 +489,12 @@ HttpResponse Http::GetBlocking(std::string url, HttpHeaders headers,
         if (reason.empty()) {
             const CURLcode result = Curl().easy_perform(transfer.easy);
             Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-            reason =
-                result == CURLE_ABORTED_BY_CALLBACK ? "aborted" : transfer.Describe(result, status);
+            if (result == CURLE_ABORTED_BY_CALLBACK) {
+                reason = "aborted";
+                request->logFailures_ = false;  // the caller asked for it: no failure to tell
+            } else {
+                reason = transfer.Describe(result, status);
+            }
             // Only a complete response keeps its body; anything cut short drops what arrived.
             if (result != CURLE_OK) request->body_.clear();
         }

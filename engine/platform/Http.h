@@ -98,7 +98,8 @@ class Http {
     // The same GET with the same rules (http and https only, clean headers, timeouts, body
     // cap), blocking the calling thread until it ends. For worker threads: safe from any
     // thread, several at once, beside the main thread's client; on the main thread it would
-    // stall the frame. When `cancel` turns true the transfer ends soon after with "aborted".
+    // stall the frame. When `cancel` turns true the transfer ends soon after with "aborted",
+    // which is not logged: the caller asked for it.
     static HttpResponse GetBlocking(std::string url, HttpHeaders headers = {},
                                     std::optional<HttpOptions> options = {},
                                     const std::atomic<bool>* cancel = nullptr);

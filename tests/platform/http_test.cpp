@@ -521,6 +521,7 @@ TEST_F(HttpTest, ABlockingGetEndsSoonAfterItsCancelFlagIsSet) {
     EXPECT_EQ(response.error, "aborted");
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.body, "");
+    EXPECT_FALSE(log_.Contains("aborted")) << "asked for, so not logged as a failure";
 }
 
 }  // namespace
