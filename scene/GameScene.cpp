@@ -32,6 +32,8 @@
 #include "scene/NativeDialogLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/engagement/MobileNativePopupsController.h"
+#include "services/consent_config/FirebaseInitializer.h"
+#include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -749,6 +751,15 @@ struct Builder {
         shell::CreateScreenFader(world);
         Covers(overlay);
         Layout(canvas, column);
+        Services();
+    }
+
+    // The app services survive scene loads (a second copy removes itself). Their start-up
+    // waits two frames, so the first picture comes first.
+    void Services() {
+        GameObject& firebase = world.Create("Firebase");
+        firebase.AddComponent<services::FirebaseInitializer>();
+        firebase.AddComponent<services::FirebaseRemoteConfigController>();
     }
 
     void Layout(GameObject& canvas, GameObject& column) {

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -44,6 +46,7 @@ LoadResult Load() {
     Bind(handle, "curl_easy_cleanup", c.easy_cleanup, missing);
     Bind(handle, "curl_easy_setopt", c.easy_setopt, missing);
     Bind(handle, "curl_easy_getinfo", c.easy_getinfo, missing);
+    Bind(handle, "curl_easy_perform", c.easy_perform, missing);
     Bind(handle, "curl_easy_strerror", c.easy_strerror, missing);
     Bind(handle, "curl_multi_init", c.multi_init, missing);
     Bind(handle, "curl_multi_cleanup", c.multi_cleanup, missing);
@@ -79,19 +82,49 @@ const LoadResult& State() {
     return loaded;
 }
 
-bool g_loaded = false;
+std::atomic<bool> g_loaded{false};
+
+// Users of curl's global state; both under g_globalLock. A trivially destructible lock, so a
+// worker still finishing during exit never meets a destroyed one.
+std::mutex g_globalLock;
+bool g_globalReady = false;
+int g_users = 0;
 
 }  // namespace
 
 Result<const CurlLibrary*> CurlLibrary::Get() {
     const LoadResult& loaded = State();
-    g_loaded = true;
+    g_loaded.store(true);
     if (!loaded.library) return Error{loaded.error};
     return &*loaded.library;
 }
 
 bool CurlLibrary::Loaded() {
-    return g_loaded && State().library.has_value();
+    return g_loaded.load() && State().library.has_value();
+}
+
+Result<const CurlLibrary*> CurlLibrary::Acquire() {
+    std::lock_guard lock(g_globalLock);
+    Result<const CurlLibrary*> library = Get();
+    if (!library) return library;
+    if (!g_globalReady) {
+        const CURLcode rc = (*library)->global_init(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK) {
+            return Error{std::string("curl init failed: ") + (*library)->easy_strerror(rc)};
+        }
+        g_globalReady = true;
+    }
+    ++g_users;
+    return library;
+}
+
+void CurlLibrary::Release(bool cleanUpWhenUnused) {
+    std::lock_guard lock(g_globalLock);
+    if (g_users > 0) --g_users;
+    if (cleanUpWhenUnused && g_users == 0 && g_globalReady) {
+        (*Get())->global_cleanup();
+        g_globalReady = false;
+    }
 }
 
 }  // namespace engine

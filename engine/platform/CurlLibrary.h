@@ -9,7 +9,7 @@ namespace engine {
 // libcurl, opened by the first request instead of at start-up: with it come two dozen
 // libraries (TLS, LDAP, Kerberos, IDN, HTTP/2, ...) that nothing before the first frame
 // needs. The headers come from the -dev package as usual; the functions are looked up in
-// the shared library when it is first needed. Main thread only.
+// the shared library when it is first needed. Safe from any thread.
 struct CurlLibrary {
     decltype(&curl_global_init) global_init;
     decltype(&curl_global_cleanup) global_cleanup;
@@ -17,6 +17,7 @@ struct CurlLibrary {
     decltype(&curl_easy_cleanup) easy_cleanup;
     decltype(&curl_easy_setopt) easy_setopt;
     decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_perform) easy_perform;
     decltype(&curl_easy_strerror) easy_strerror;
     decltype(&curl_multi_init) multi_init;
     decltype(&curl_multi_cleanup) multi_cleanup;
@@ -40,6 +41,14 @@ struct CurlLibrary {
     static Result<const CurlLibrary*> Get();
     // Whether a call to Get has loaded it.
     static bool Loaded();
+
+    // The library with curl_global_init done, for one user of curl (the main thread's client,
+    // a blocking request on a worker). curl's global init is not thread-safe, so loading and
+    // init happen once, under a lock. Pair every success with one Release.
+    static Result<const CurlLibrary*> Acquire();
+    // One user is done. With `cleanUpWhenUnused` the last user out runs curl_global_cleanup,
+    // and the next Acquire inits again; never while another thread still uses curl.
+    static void Release(bool cleanUpWhenUnused);
 };
 
 }  // namespace engine

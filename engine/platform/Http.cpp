@@ -1,9 +1,11 @@
 #include "engine/platform/Http.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 #include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
@@ -91,8 +93,20 @@ bool IsCleanHeader(const std::string& name, const std::string& value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
-// The loaded library; only called once EnsureCurl has succeeded.
-const CurlLibrary& Curl();
+// The loaded library, set by the first successful CurlLibrary::Acquire.
+std::atomic<const CurlLibrary*> g_curl{nullptr};
+
+// Only called once an Acquire has succeeded: every handle is made after one.
+const CurlLibrary& Curl() {
+    return *g_curl.load();
+}
+
+std::string AcquireCurl() {
+    Result<const CurlLibrary*> library = CurlLibrary::Acquire();
+    if (!library) return library.error();
+    g_curl.store(*library);
+    return {};
+}
 
 }  // namespace
 
@@ -107,6 +121,7 @@ struct HttpTransfer {
     CURLU* url = nullptr;
     curl_slist* headers = nullptr;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    const std::atomic<bool>* cancel = nullptr;  // blocking requests only
     bool bodyTooLarge = false;
     bool outOfMemory = false;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -124,6 +139,7 @@ struct HttpTransfer {
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     std::string Describe(CURLcode result, long status) const;
     std::string DescribeTimeout() const;
@@ -137,13 +153,16 @@ struct HttpTransfer {
 
 namespace {
 
+// The main thread's client.
 struct ClientState {
-    const CurlLibrary* curl = nullptr;  // once loaded
-    bool curlReady = false;
+    bool curlReady = false;  // holds one CurlLibrary::Acquire
     CURLM* multi = nullptr;
-    HttpOptions defaults;
     std::vector<std::unique_ptr<detail::HttpTransfer>> active;
 };
+
+// Read by blocking requests on any thread.
+std::mutex g_defaultsLock;
+HttpOptions g_defaults;
 
 // Never destroyed: freeing curl handles during static destruction could run after the
 // TLS library's own exit cleanup. Http::Shutdown() is the orderly way out.
@@ -152,23 +171,12 @@ ClientState& State() {
     return *state;
 }
 
-// Every transfer and handle is made after EnsureCurl has loaded the library.
-const CurlLibrary& Curl() {
-    return *State().curl;
-}
-
-// The library loaded, curl_global_init once, the multi handle on first use; empty string
-// when ready.
+// The library loaded and initialised, the multi handle on first use; empty string when
+// ready.
 std::string EnsureCurl() {
     ClientState& s = State();
-    if (s.curl == nullptr) {
-        Result<const CurlLibrary*> library = CurlLibrary::Get();
-        if (!library) return library.error();
-        s.curl = *library;
-    }
     if (!s.curlReady) {
-        const CURLcode rc = Curl().global_init(CURL_GLOBAL_DEFAULT);
-        if (rc != CURLE_OK) return std::string("curl init failed: ") + Curl().easy_strerror(rc);
+        if (std::string failure = AcquireCurl(); !failure.empty()) return failure;
         s.curlReady = true;
     }
     if (!s.multi) {
@@ -220,6 +228,11 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
         return 0;
     }
     return n;
+}
+
+int HttpTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* t = static_cast<const HttpTransfer*>(self);
+    return t->cancel != nullptr && t->cancel->load() ? 1 : 0;  // non-zero aborts the transfer
 }
 
 std::string HttpTransfer::DescribeTimeout() const {
@@ -280,6 +293,13 @@ void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* erro
 
 }  // namespace detail
 
+const std::string& HttpResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (EqualsIgnoreCase(key, name)) return value;
+    }
+    return EmptyString();
+}
+
 const std::string& HttpRequest::text() const {
     return done_ ? body_ : EmptyString();
 }
@@ -317,87 +337,58 @@ void HttpRequest::Finish(long status, std::string error) {
     }
 }
 
-std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
-                                       std::optional<HttpOptions> options) {
-    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
-    const HttpOptions chosen = options.value_or(State().defaults);
-    request->logFailures_ = chosen.logFailures;
-    const std::string& target = request->url_;
+namespace {
 
+// What is refused before curl is even loaded: a URL without an http(s) scheme, a header
+// that is not one clean line. Empty when the request may go on.
+std::string CheckRequest(const std::string& target, const HttpHeaders& headers) {
     const std::optional<std::string> scheme = SchemeOf(target);
-    if (!scheme) {
-        request->Finish(0, "URL has no scheme");
-        return request;
-    }
-    if (!IsHttpScheme(*scheme)) {
-        request->Finish(0, "unsupported scheme '" + Printable(*scheme) + "'");
-        return request;
-    }
+    if (!scheme) return "URL has no scheme";
+    if (!IsHttpScheme(*scheme)) return "unsupported scheme '" + Printable(*scheme) + "'";
     for (const auto& [name, value] : headers) {
-        if (!IsCleanHeader(name, value)) {
-            request->Finish(0, "invalid request header '" + Printable(name) + "'");
-            return request;
-        }
+        if (!IsCleanHeader(name, value)) return "invalid request header '" + Printable(name) + "'";
     }
-    if (std::string failure = EnsureCurl(); !failure.empty()) {
-        request->Finish(0, std::move(failure));
-        return request;
-    }
+    return {};
+}
 
-    auto transfer = std::make_unique<detail::HttpTransfer>();
-    transfer->options = chosen;
-    transfer->request = request;
-
+// Parses the URL and makes the easy handle with every option; curl is loaded. Empty when
+// the transfer may start.
+std::string SetUpTransfer(detail::HttpTransfer& transfer, const std::string& target,
+                          const HttpHeaders& headers) {
     // The parsed URL is handed to curl as is, so what was checked is what is fetched.
-    transfer->url = Curl().url();
-    if (!transfer->url) {
-        request->Finish(0, "out of memory");
-        return request;
-    }
-    if (target.find('\0') != std::string::npos) {
-        request->Finish(0, "invalid URL: embedded NUL");
-        return request;
-    }
-    if (CURLUcode rc = Curl().url_set(transfer->url, CURLUPART_URL, target.c_str(), 0);
+    transfer.url = Curl().url();
+    if (!transfer.url) return "out of memory";
+    if (target.find('\0') != std::string::npos) return "invalid URL: embedded NUL";
+    if (CURLUcode rc = Curl().url_set(transfer.url, CURLUPART_URL, target.c_str(), 0);
         rc != CURLUE_OK) {
-        request->Finish(0, std::string("invalid URL: ") + Curl().url_strerror(rc));
-        return request;
+        return std::string("invalid URL: ") + Curl().url_strerror(rc);
     }
     char* parsedScheme = nullptr;
     const bool httpScheme =
-        Curl().url_get(transfer->url, CURLUPART_SCHEME, &parsedScheme, 0) == CURLUE_OK &&
+        Curl().url_get(transfer.url, CURLUPART_SCHEME, &parsedScheme, 0) == CURLUE_OK &&
         IsHttpScheme(parsedScheme);
     Curl().free(parsedScheme);
-    if (!httpScheme) {
-        request->Finish(0, "unsupported scheme '" + Printable(*scheme) + "'");
-        return request;
-    }
+    if (!httpScheme) return "unsupported scheme '" + Printable(SchemeOf(target).value_or("")) + "'";
 
     for (const auto& [name, value] : headers) {
         // "Name;" is curl's form for a header sent with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = Curl().slist_append(transfer->headers, line.c_str());
-        if (!grown) {
-            request->Finish(0, "out of memory");
-            return request;
-        }
-        transfer->headers = grown;
+        curl_slist* grown = Curl().slist_append(transfer.headers, line.c_str());
+        if (!grown) return "out of memory";
+        transfer.headers = grown;
     }
 
-    transfer->easy = Curl().easy_init();
-    if (!transfer->easy) {
-        request->Finish(0, "curl easy init failed");
-        return request;
-    }
-    const HttpOptions& o = transfer->options;
+    transfer.easy = Curl().easy_init();
+    if (!transfer.easy) return "curl easy init failed";
+    const HttpOptions& o = transfer.options;
     const curl_off_t maxFileSize = static_cast<curl_off_t>(
         std::min<std::uint64_t>(o.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
-    CURL* easy = transfer->easy;
+    CURL* easy = transfer.easy;
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = Curl().easy_setopt(easy, option, value);
     };
-    set(CURLOPT_CURLU, transfer->url);
+    set(CURLOPT_CURLU, transfer.url);
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_PROTOCOLS_STR, kProtocols);
     set(CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
@@ -410,21 +401,51 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     // Refuses a declared length over the cap before any of the body arrives; OnBody
     // catches the rest (no length, or a compressed body that decodes larger).
     if (maxFileSize > 0) set(CURLOPT_MAXFILESIZE_LARGE, maxFileSize);
-    set(CURLOPT_HTTPHEADER, transfer->headers);
+    set(CURLOPT_HTTPHEADER, transfer.headers);
     set(CURLOPT_WRITEFUNCTION, &detail::HttpTransfer::OnBody);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(transfer.get()));
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
     set(CURLOPT_HEADERFUNCTION, &detail::HttpTransfer::OnHeader);
-    set(CURLOPT_HEADERDATA, static_cast<void*>(transfer.get()));
-    set(CURLOPT_ERRORBUFFER, transfer->errorText);
-    set(CURLOPT_PRIVATE, static_cast<void*>(transfer.get()));
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_ERRORBUFFER, transfer.errorText);
+    set(CURLOPT_PRIVATE, static_cast<void*>(&transfer));
     set(CURLOPT_USERAGENT, "Ninefold");
-    if (rc != CURLE_OK) {
-        request->Finish(0, std::string("curl setup failed: ") + Curl().easy_strerror(rc));
+    if (transfer.cancel != nullptr) {
+        set(CURLOPT_XFERINFOFUNCTION, &detail::HttpTransfer::OnProgress);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+        set(CURLOPT_NOPROGRESS, 0L);
+    }
+    if (rc != CURLE_OK) return std::string("curl setup failed: ") + Curl().easy_strerror(rc);
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
+                                       std::optional<HttpOptions> options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+    const HttpOptions chosen = options.value_or(DefaultOptions());
+    request->logFailures_ = chosen.logFailures;
+    const std::string& target = request->url_;
+
+    if (std::string refused = CheckRequest(target, headers); !refused.empty()) {
+        request->Finish(0, std::move(refused));
+        return request;
+    }
+    if (std::string failure = EnsureCurl(); !failure.empty()) {
+        request->Finish(0, std::move(failure));
+        return request;
+    }
+
+    auto transfer = std::make_unique<detail::HttpTransfer>();
+    transfer->options = chosen;
+    transfer->request = request;
+    if (std::string failure = SetUpTransfer(*transfer, target, headers); !failure.empty()) {
+        request->Finish(0, std::move(failure));
         return request;
     }
 
     ClientState& s = State();
-    if (CURLMcode mrc = Curl().multi_add_handle(s.multi, easy); mrc != CURLM_OK) {
+    if (CURLMcode mrc = Curl().multi_add_handle(s.multi, transfer->easy); mrc != CURLM_OK) {
         request->Finish(0, std::string("curl could not start: ") + Curl().multi_strerror(mrc));
         return request;
     }
@@ -434,12 +455,63 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
     return request;
 }
 
+HttpResponse Http::GetBlocking(std::string url, HttpHeaders headers,
+                               std::optional<HttpOptions> options,
+                               const std::atomic<bool>* cancel) {
+    // A request object of this thread alone: the transfer's callbacks write into it, and
+    // Finish logs a failure the same way as for Get.
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+    const HttpOptions chosen = options.value_or(DefaultOptions());
+    request->logFailures_ = chosen.logFailures;
+    const std::string& target = request->url_;
+    auto finish = [&request](long status, std::string error) {
+        request->Finish(status, std::move(error));
+        HttpResponse response;
+        response.status = request->status_;
+        response.error = std::move(request->error_);
+        response.body = std::move(request->body_);
+        response.headers = std::move(request->responseHeaders_);
+        return response;
+    };
+
+    if (std::string refused = CheckRequest(target, headers); !refused.empty()) {
+        return finish(0, std::move(refused));
+    }
+    if (std::string failure = AcquireCurl(); !failure.empty()) return finish(0, std::move(failure));
+    long status = 0;
+    std::string reason;
+    {
+        detail::HttpTransfer transfer;
+        transfer.options = chosen;
+        transfer.request = request;
+        transfer.cancel = cancel;
+        reason = SetUpTransfer(transfer, target, headers);
+        if (reason.empty()) {
+            const CURLcode result = Curl().easy_perform(transfer.easy);
+            Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            if (result == CURLE_ABORTED_BY_CALLBACK) {
+                reason = "aborted";
+                request->logFailures_ = false;  // the caller asked for it: no failure to tell
+            } else {
+                reason = transfer.Describe(result, status);
+            }
+            // Only a complete response keeps its body; anything cut short drops what arrived.
+            if (result != CURLE_OK) request->body_.clear();
+        }
+        transfer.request.reset();
+    }  // the easy handle is freed before curl is released
+    CurlLibrary::Release(/*cleanUpWhenUnused=*/false);
+    return finish(status, std::move(reason));
+}
+
 void Http::SetDefaultOptions(const HttpOptions& options) {
-    State().defaults = options;
+    std::lock_guard lock(g_defaultsLock);
+    g_defaults = options;
 }
 
 HttpOptions Http::DefaultOptions() {
-    return State().defaults;
+    std::lock_guard lock(g_defaultsLock);
+    return g_defaults;
 }
 
 void Http::Pump() {
@@ -486,7 +558,7 @@ void Http::Shutdown() {
         s.multi = nullptr;
     }
     if (s.curlReady) {
-        Curl().global_cleanup();
+        CurlLibrary::Release(/*cleanUpWhenUnused=*/true);
         s.curlReady = false;
     }
 }

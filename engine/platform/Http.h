@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,19 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 namespace detail {
 struct HttpTransfer;
 }
+
+// What a blocking GET got back. Like HttpRequest: the body is kept for HTTP error statuses
+// and empty after a transport error, timeout, size cap or abort.
+struct HttpResponse {
+    long status = 0;    // 0 when no response arrived
+    std::string error;  // empty on success, readable text otherwise ("HTTP 404", "aborted", ...)
+    std::string body;
+    HttpHeaders headers;  // of the final response
+
+    bool succeeded() const { return error.empty() && status >= 200 && status < 300; }
+    // Matched case-insensitively; empty when absent.
+    const std::string& header(std::string_view name) const;
+};
 
 // One GET, shared by the caller and the client. Everything on it is main-thread only;
 // it changes only inside Http::Pump(), Abort() and Http::Shutdown().
@@ -81,7 +95,15 @@ class Http {
     // done with an error. The client keeps the request alive until it is done.
     static std::shared_ptr<HttpRequest> Get(std::string url, HttpHeaders headers = {},
                                             std::optional<HttpOptions> options = {});
-    // Options for requests started without their own.
+    // The same GET with the same rules (http and https only, clean headers, timeouts, body
+    // cap), blocking the calling thread until it ends. For worker threads: safe from any
+    // thread, several at once, beside the main thread's client; on the main thread it would
+    // stall the frame. When `cancel` turns true the transfer ends soon after with "aborted",
+    // which is not logged: the caller asked for it.
+    static HttpResponse GetBlocking(std::string url, HttpHeaders headers = {},
+                                    std::optional<HttpOptions> options = {},
+                                    const std::atomic<bool>* cancel = nullptr);
+    // Options for requests started without their own (any thread may read them).
     static void SetDefaultOptions(const HttpOptions& options);
     static HttpOptions DefaultOptions();
 

@@ -452,15 +452,15 @@ bool SudokuManager::IsBoxCompleted() {
 bool SudokuManager::IsReportingAmount() {
     if (_isReportingAmountSet) return _isReportingAmount;
     auto* remote = services::FirebaseRemoteConfigController::instance();
-    if (!remote->isUpdated()) return false;
-    _isReportingAmount = remote->GetValue("is_reporting_amount", false);
+    if (remote == nullptr || !remote->isUpdated()) return false;
+    _isReportingAmount = remote->GetValue<bool>("is_reporting_amount", false);
     _isReportingAmountSet = true;
     return _isReportingAmount;
 }
 
 bool SudokuManager::IsSubmitScoreInMidgame() {
-    return services::FirebaseRemoteConfigController::instance()->GetValue("submit_score_in_midgame",
-                                                                          false);
+    auto* remote = services::FirebaseRemoteConfigController::instance();
+    return remote != nullptr && remote->GetValue<bool>("submit_score_in_midgame", false);
 }
 
 void SudokuManager::CheckForAnimations() {

@@ -61,9 +61,11 @@ void MainMenu::Start() {
     StartRoutine(GameClock());
     UpdateModeUI();
     engine::Ref<MainMenu> self = engine::MakeRef(this);
-    services::FirebaseRemoteConfigController::instance()->ExecuteWhenInited([self] {
-        if (MainMenu* menu = self.get()) menu->SetFbButton();
-    });
+    if (auto* remote = services::FirebaseRemoteConfigController::instance()) {
+        remote->ExecuteWhenInited([self] {
+            if (MainMenu* menu = self.get()) menu->SetFbButton();
+        });
+    }
 }
 
 // Whole seconds of play, on real time so a paused engine clock does not stop it. A second
@@ -127,7 +129,8 @@ void MainMenu::OnPhaseChanged(GamePhase from, GamePhase to) {
 
 void MainMenu::SetFbButton() {
     auto* remote = services::FirebaseRemoteConfigController::instance();
-    Show(_fbButton, remote->isUpdated() && remote->GetValue("facebook_login_button_enable", false));
+    Show(_fbButton, remote != nullptr && remote->isUpdated() &&
+                        remote->GetValue<bool>("facebook_login_button_enable", false));
 }
 
 void MainMenu::UpdateModeUI() {

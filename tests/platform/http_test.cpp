@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/CurlLibrary.h"
@@ -451,6 +453,75 @@ TEST_F(HttpTest, WaitReturnsAtOnceWhenNothingIsActive) {
     Drive(r);
     EXPECT_TRUE(r->succeeded());
     EXPECT_FALSE(Http::Wait(std::numeric_limits<int>::max()));
+}
+
+// Worker threads fetch side by side, the first of them loading and initialising curl; each
+// gets what Get would give, and the main thread's client works beside them.
+TEST_F(HttpTest, BlockingGetsFromWorkerThreadsFollowTheSameRules) {
+    HttpOptions capped;
+    capped.maxBodyBytes = 1024;
+    HttpOptions quick;
+    quick.totalTimeoutMs = 150;
+    Http::SetDefaultOptions(quick);  // read by the request that brings no options
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/plain";
+    struct Case {
+        std::string url;
+        std::optional<HttpOptions> options;
+        long status;
+        std::string error;  // its start
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {server_.Url("/plain"), HttpOptions{}, 200, "", kPlainBody},
+        {server_.Url("/missing"), HttpOptions{}, 404, "HTTP 404", "no such puzzle"},
+        {server_.Url("/big/chunked"), capped, 200, "body larger than 1024 bytes", ""},
+        {server_.Url("/big/length"), capped, 200, "body larger than 1024 bytes", ""},
+        {server_.Url("/slow"), std::nullopt, 0, "timed out after 150 ms", ""},
+        {refusedUrl, HttpOptions{}, 0, "Failed to connect", ""},
+        {"ftp://127.0.0.1/", HttpOptions{}, 0, "unsupported scheme 'ftp'", ""},
+    };
+    std::vector<engine::HttpResponse> responses(cases.size());
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        workers.emplace_back([&, i] {
+            responses[i] = Http::GetBlocking(cases[i].url, {{"X-Second", "two"}}, cases[i].options);
+        });
+    }
+    auto mainThread = Fetch("/plain");
+    for (std::thread& worker : workers) worker.join();
+
+    EXPECT_TRUE(mainThread->succeeded()) << mainThread->error();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const engine::HttpResponse& r = responses[i];
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.succeeded(), c.error.empty());
+        EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
+        EXPECT_EQ(r.body, c.body);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.error, "");
+        } else {
+            EXPECT_TRUE(log_.Contains(r.error)) << "a failure is logged";
+        }
+    }
+    EXPECT_EQ(responses[0].header("x-served-by"), "loopback");
+    EXPECT_EQ(Http::ActiveCount(), 0u);
+}
+
+TEST_F(HttpTest, ABlockingGetEndsSoonAfterItsCancelFlagIsSet) {
+    std::atomic<bool> cancel{false};
+    engine::HttpResponse response;
+    std::thread worker(
+        [&] { response = Http::GetBlocking(server_.Url("/slow"), {}, std::nullopt, &cancel); });
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!slowEntered_ && Clock::now() < deadline) std::this_thread::yield();
+    cancel = true;
+    worker.join();
+    EXPECT_EQ(response.error, "aborted");
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.body, "");
+    EXPECT_FALSE(log_.Contains("aborted")) << "asked for, so not logged as a failure";
 }
 
 }  // namespace
