@@ -1,5 +1,7 @@
 #include "tools/devserver/Server.h"
 
+#include <sys/socket.h>
+
 #include <memory>
 #include <regex>
 
@@ -75,6 +77,12 @@ Server::Server(State& state, RequestLog& log, std::ostream& out)
     : state_(state), log_(log), out_(out) {
     http_.set_payload_max_length(1 << 20);
     http_.set_keep_alive_timeout(1);  // an idle client must not hold a worker for long
+    // httplib's default adds SO_REUSEPORT, which lets a second server bind the same port and
+    // take part of its requests; a taken port must be refused instead.
+    http_.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         Reply reply = Handle(request);
         response.status = reply.status;
