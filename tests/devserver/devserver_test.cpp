@@ -525,7 +525,7 @@ TEST_F(DevServerTest, ARestartKeepsTheStateFolder) {
     EXPECT_EQ(server.Requests(kConsent).size(), 1u);
 }
 
-TEST(DevServerBinary, RefusesBadFlagsAndATakenPort) {
+TEST(DevServerBinary, RefusesBadFlagsADamagedRecordAndATakenPort) {
     testing_support::TempDir dir;
     const std::string binary = NINEFOLD_DEVSERVER_BINARY;
     using testing_support::RunProgram;
@@ -548,6 +548,16 @@ TEST(DevServerBinary, RefusesBadFlagsAndATakenPort) {
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+    // A record that is not a database stops the start with its name, and stays as it was.
+    std::filesystem::create_directories(dir / "damaged");
+    std::ofstream(dir / "damaged" / "requests.sqlite") << "not a database";
+    const testing_support::Outcome damaged =
+        RunProgram(binary, {"--port", "0", "--state", (dir / "damaged").string()});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.output.find("requests.sqlite: file is not a database"), std::string::npos)
+        << damaged.output;
+    EXPECT_EQ(ReadFile(dir / "damaged" / "requests.sqlite"), "not a database");
+
     DevServer running;
     ASSERT_TRUE(running.Start().ok()) << running.output();
     const testing_support::Outcome taken = RunProgram(
