@@ -13,12 +13,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/app/ninefold}
 runs=${2:-5}
 work=$(mktemp -d /tmp/ninefold-startup.XXXXXX)
+# Every address the game may request on a loopback port where nothing listens, so a run sends
+# nothing off this machine and does the same work as when the defaults pointed at loopback.
+offline=http://127.0.0.1:9
+endpoints=(
+    --set "endpoints.consent_document=$offline/gdpr_consent_games_2/gdpr_game_data_qvx.json"
+    --set "endpoints.consent_document_varrow=$offline/docs/gdpr_consent.json"
+    --set "endpoints.stats_base=$offline/games/"
+    --set "endpoints.vpn_check=$offline/c/s"
+    --set "endpoints.graph_picture=$offline/graph"
+    --set "sdk.firebase.remote_config_url=$offline/firebase/remote_config.json"
+    --set "shell.remote_text_url=$offline/games/sudoku_analytic.txt"
+)
 trap 'rm -rf "$work"' EXIT
 
 # A game in progress, made headless: Easy, walkthrough skipped, a few seconds played.
 printf 'wait 0.5\ntap ButtonEasy\nwait 1\ntap ButtonTutorialNext\nwait 0.4\ntap ButtonTutorialSkip\nwait 3\n' \
   >"$work/prep.txt"
-"$bin" --headless --data-dir "$work/resumed-data" --script "$work/prep.txt" >/dev/null 2>&1
+"$bin" "${endpoints[@]}" --headless --data-dir "$work/resumed-data" --script "$work/prep.txt" >/dev/null 2>&1
 
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
@@ -26,7 +38,7 @@ one_run() {  # scenario run -> one line of figures
     local scenario=$1 data="$work/data-$1-$2" log="$work/log-$1-$2"
     rm -rf "$data"
     [ "$scenario" = resumed ] && cp -r "$work/resumed-data" "$data"
-    NINEFOLD_STARTUP_TRACE=$(date +%s%N) "$bin" --data-dir "$data" >"$log" 2>&1 &
+    NINEFOLD_STARTUP_TRACE=$(date +%s%N) "$bin" "${endpoints[@]}" --data-dir "$data" >"$log" 2>&1 &
     local pid=$! idle="-"
     sleep 3
     local rss3

@@ -169,7 +169,8 @@ TEST_F(InstallTest, InstallsForThisUserUpdatesAndUninstallsOnlyWhatItPut) {
     std::ofstream(script) << "wait 0.5\nexpect-visible ButtonEasy\n";
     Outcome played = RunProgram(
         command.string(),
-        {"--headless", "--data-dir", (dir / "play").string(), "--script", script.string()},
+        testing_support::WithClosedLoopbackEndpoints(
+            {"--headless", "--data-dir", (dir / "play").string(), "--script", script.string()}),
         {{"NINEFOLD_ROOT", std::nullopt}});
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_TRUE(Contains(played.output, "files from " + lib.string() + ",")) << played.output;

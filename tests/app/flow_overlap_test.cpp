@@ -12,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -24,6 +25,7 @@
 #include "scene/GameScene.h"
 #include "shell/DialogController.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/Endpoints.h"
 #include "tests/support/TempDir.h"
 
 using game::GameManager;
@@ -54,6 +56,7 @@ class FlowOverlap : public ::testing::Test {
         GameManager::SetTutorialDone(true);
         GameManager::SetFirstMistakeDone(true);
         engine::log::SetQuiet(true);
+        testing_support::UseClosedLoopbackEndpoints();
         Launch();
     }
 
@@ -63,6 +66,7 @@ class FlowOverlap : public ::testing::Test {
         engine::Resources::SetRoot(oldResources);
         engine::Application::ResetQuit();
         engine::log::SetQuiet(false);
+        engine::Settings::Reset();
     }
 
     // An app start over the stored data; Close is the app killed at once.

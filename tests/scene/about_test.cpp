@@ -23,6 +23,7 @@
 #include "scene/GameScene.h"
 #include "shell/Dialog.h"
 #include "shell/DialogController.h"
+#include "tests/support/Endpoints.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -82,8 +83,7 @@ class AboutBoxTest : public ::testing::Test {
         ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
-        engine::Settings::LoadJson(
-            {{"shell", {{"remote_text_url", "http://127.0.0.1:8765/games/sudoku_analytic.txt"}}}});
+        testing_support::UseClosedLoopbackEndpoints();
         game::GameManager::SetTutorialDone(true);
         engine::Label::SetTextMeasurer(&text_);
     }

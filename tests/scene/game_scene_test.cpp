@@ -13,6 +13,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -31,6 +32,7 @@
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
 #include "shell/Toast.h"
+#include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
 
@@ -51,6 +53,7 @@ class GameSceneTest : public ::testing::Test {
                                    "assets/Resources");
         GameManager::SetTutorialDone(true);
         GameManager::SetFirstMistakeDone(true);
+        testing_support::UseClosedLoopbackEndpoints();
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
         engine_.StepSeconds(0.5);
@@ -63,6 +66,7 @@ class GameSceneTest : public ::testing::Test {
         world_.Clear();
         engine::Prefs::Close();
         engine::Device::ResetForTests();
+        engine::Settings::Reset();
     }
 
     engine::GameObject& Object(const std::string& name) {

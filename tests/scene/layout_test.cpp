@@ -11,12 +11,14 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "game/board/GameManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameLayout.h"
 #include "scene/GameScene.h"
+#include "tests/support/Endpoints.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -69,11 +71,13 @@ class Layout : public ::testing::Test {
                                    "assets/Resources");
         game::GameManager::SetTutorialDone(true);
         game::GameManager::SetFirstMistakeDone(true);
+        testing_support::UseClosedLoopbackEndpoints();
     }
     void TearDown() override {
         engine.reset();
         engine::Prefs::Close();
         engine::Screen::SetCurrent(engine::Screen{});
+        engine::Settings::Reset();
     }
 
     void Start(const Shape& shape) {
