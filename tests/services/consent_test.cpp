@@ -408,14 +408,17 @@ TEST_F(ConsentTest, TheBodyDecidesTheTexts) {
     EXPECT_FALSE(GDPRConsent::GetString("main_text"));
 }
 
+// With the consent log off, the reply's one line is still written.
 TEST_F(ConsentTest, AGzipEncodedDocumentIsDecoded) {
     gzip = true;
+    Set("services", "consent", {{"log", false}});
     engine::log::Capture log;
     Launch();
     Run(1.0);
     ASSERT_TRUE(PanelShown());
     EXPECT_EQ(panel->_textMain->text(), "Main words.");
-    EXPECT_TRUE(log.Contains("gzip application/json " + kDocument));
+    EXPECT_EQ(log.Count("gzip application/json " + kDocument), 1u);
+    EXPECT_EQ(log.Count("#GDPR_Consent: "), 0u);
 }
 
 TEST_F(ConsentTest, WithoutAPanelTheTextsAreAppliedAndNothingIsDecided) {
