@@ -1,6 +1,8 @@
 #include "ads/AdNetworksManager.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
+#include "kit/Flows.h"
 
 namespace ads {
 
@@ -73,6 +75,32 @@ void AdNetworksManager::_ShowInterstitial(std::function<void()> onAdClosed,
         lastIdentifier = identifier;
     }
     if (onAdClosed) onAdClosed();
+}
+
+void AdNetworksManager::InitializeMaxSdk() {
+    // The manager has no screen object of its own yet: the routine runs on the kit's host,
+    // which outlives scene loads as the manager does.
+    kit::Flows::StartFlow(MaxSdkStartup());
+}
+
+engine::Routine AdNetworksManager::MaxSdkStartup() {
+    using sdk::mediation::MediationSdk;
+    for (int frame = 0; frame < 3; ++frame) co_await engine::NextFrame{};
+    isWaitInit = true;
+    engine::Log("### [ADS]: INIT 1");
+    engine::Event<const sdk::mediation::SdkConfiguration&>& initialized =
+        MediationSdk::OnSdkInitialized();
+    if (maxInitToken_ != 0) initialized.Remove(maxInitToken_);
+    maxInitToken_ = initialized.Add([this](const sdk::mediation::SdkConfiguration& configuration) {
+        _maxConf = configuration;
+    });
+    engine::Log("###AdNetworks init without UserId");
+    maxSdkKey = engine::Settings::GetString("ads.max_sdk_key", "");
+    MediationSdk::SetSdkKey(maxSdkKey);
+    engine::Log("### [ADS]: INIT max init sdk");
+    MediationSdk::InitializeSdk();
+    co_await engine::WaitUntil{[] { return MediationSdk::IsInitialized(); }};
+    engine::Log("### [ADS]: MAX Sdk INITED");
 }
 
 }  // namespace ads

@@ -3,6 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "sdk/mediation/MediationSdk.h"
+
 namespace ads {
 
 // The ad operations game code calls. Until the ad network is wired in, the manager only
@@ -61,8 +65,23 @@ public:
     void _ShowInterstitial(std::function<void()> onAdClosed, const std::string& identifier,
                            bool isForced, bool isSkipTimersCheck);
 
+    // Starts the mediation SDK; the consent component calls it once it listens for the SDK's
+    // "initialised" event. Three frames later the key (setting ads.max_sdk_key) goes to the
+    // SDK, which is asked to initialise; the routine then waits frame by frame, without a
+    // limit, until the SDK reports itself initialised.
+    void InitializeMaxSdk();
+    // True while the SDK start routine waits for the SDK.
+    bool isWaitInit = false;
+    // The key handed to the SDK before it initialises.
+    std::string maxSdkKey;
+    // What the SDK delivered when it reported that it had initialised.
+    sdk::mediation::SdkConfiguration _maxConf;
+
 private:
+    engine::Routine MaxSdkStartup();
+
     bool adsEnabled_ = true;
+    engine::Event<const sdk::mediation::SdkConfiguration&>::Token maxInitToken_ = 0;
 };
 
 }  // namespace ads

@@ -26,7 +26,9 @@
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
+#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
+#include "scene/ConsentLooks.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
@@ -42,6 +44,8 @@
 #include "shell/ScreenScaler.h"
 #include "scene/GameLayout.h"
 #include "shell/Toast.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
 
 namespace scene {
 namespace {
@@ -93,6 +97,7 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
+    engine::Ref<GameObject> consentPanel;
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -741,6 +746,7 @@ struct Builder {
         game::CreateFirstErrorTutorial(hintCanvas, colours);
         GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas, colours);
+        Consent();
 
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
         shell::CreateDialogOverlay(dialogCanvas);
@@ -776,6 +782,21 @@ struct Builder {
         layout.board = rect(column.FindChild("Board"));
         layout.buttonRow = rect(column.FindChild("ButtonRow"));
         layout.pad = rect(column.FindChild("NumberPad"));
+    }
+
+    // The consent service with its panel. It outlives the scene, so a copy made by a later
+    // scene steps aside and the first one's panel is the one that covers the board.
+    void Consent() {
+        services::GDPRConsent::SetMediationStart(
+            [] { ads::AdNetworksManager::instance()->InitializeMaxSdk(); });
+        GameObject& object = world.Create("GDPRConsent");
+        object.AddComponent<services::GDPRConsent>();
+        if (object.activeSelf()) {
+            consentPanel = BuildConsentPanel(object, *colours).ref();
+        } else if (const services::GDPRConsent* live = services::GDPRConsent::live()) {
+            if (auto* panel = live->gameObject().GetComponentInChildren<services::GDPRPanel>(true))
+                consentPanel = panel->gameObject().ref();
+        }
     }
 
     // The shell's toast knows no theme: its two graphics are the painter's like any other.
@@ -833,6 +854,7 @@ struct Builder {
             return tips != nullptr && tips->currentStep >= 0 &&
                    tips->currentStep < game::FirstErrorTutorial::kLastStep;
         });
+        flow->AddCover("consent panel", shown(consentPanel.get()));
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();

@@ -24,6 +24,7 @@
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "services/engagement/MobileNativePopupsController.h"
+#include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
 
@@ -45,6 +46,7 @@ class NativePopupsInScene : public ::testing::Test {
                                    "assets/Resources");
         GameManager::SetTutorialDone(true);
         GameManager::SetFirstMistakeDone(true);
+        testing_support::UseClosedLoopbackEndpoints();
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
         engine_.StepSeconds(0.5);

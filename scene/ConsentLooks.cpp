@@ -1,0 +1,295 @@
+#include "scene/ConsentLooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/UiBuild.h"
+#include "game/screens/ThemePainter.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/consent_config/GdprLinkButton.h"
+
+namespace scene {
+namespace {
+
+namespace ui = engine::ui;
+using engine::GameObject;
+using engine::TextAnchor;
+using Role = game::ThemeRole;
+
+// Above the walkthrough (40), below dialogs (50).
+constexpr int kCanvasOrder = 45;
+constexpr float kCardWidth = 960.0f;
+constexpr float kCardHeight = 1700.0f;
+constexpr float kCardRadius = 48.0f;
+constexpr float kInset = 56.0f;
+constexpr float kTitleHeight = 96.0f;
+constexpr float kButtonHeight = 124.0f;
+constexpr float kBodySize = 40.0f;
+constexpr float kDetailSize = 36.0f;
+constexpr float kLinkSize = 34.0f;
+constexpr float kSwitchRowHeight = 116.0f;
+
+// The height of a wrapping label's text at `width`, in canvas units. The text is measured at
+// the pixel size it is drawn at, so it breaks where the renderer breaks it.
+float TextHeight(const engine::Label& label, float width, float scale) {
+    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer()) {
+        const engine::Vec2 size =
+            measurer->Measure(label.text(), label.fontSize() * scale, label.bold(), width * scale);
+        return std::ceil(size.y / scale);
+    }
+    // No renderer (tests without a display): an estimate of the lines at an average glyph.
+    const float perLine = std::max(1.0f, width / (label.fontSize() * 0.55f));
+    const float lines =
+        std::max(1.0f, std::ceil(static_cast<float>(label.text().size()) / perLine));
+    return std::ceil(lines * label.fontSize() * 1.2f);
+}
+
+float ScaleOf(const GameObject& object) {
+    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+        if (const auto* canvas = o->GetComponent<engine::Canvas>()) {
+            const float scale = canvas->rootCanvas()->scaleFactor();
+            return scale > 0.0f ? scale : 1.0f;
+        }
+    }
+    return 1.0f;
+}
+
+void SetPreferredHeight(GameObject& object, float height) {
+    if (auto* element = object.GetComponent<engine::LayoutElement>()) {
+        element->SetPreferredHeight(height);
+    }
+}
+
+// The height a vertical column needs at `width`: wrapping labels as tall as their text,
+// nested columns as tall as their own content, other children at their preferred height.
+float FitColumn(GameObject& column, float width, float scale) {
+    const auto* group = column.GetComponent<engine::VerticalLayoutGroup>();
+    if (group == nullptr) return 0.0f;
+    const engine::Padding padding = group->padding();
+    const float inner = std::max(1.0f, width - padding.horizontal());
+    float total = padding.top + padding.bottom;
+    int placed = 0;
+    for (std::size_t i = 0; i < column.childCount(); ++i) {
+        GameObject& child = column.GetChild(i);
+        const auto* rect = child.GetComponent<engine::RectTransform>();
+        if (!child.activeSelf() || rect == nullptr || engine::IgnoresLayout(*rect)) continue;
+        float height = 0.0f;
+        if (child.GetComponent<engine::VerticalLayoutGroup>() != nullptr) {
+            height = FitColumn(child, inner, scale);
+            SetPreferredHeight(child, height);
+        } else if (const auto* label = child.GetComponent<engine::Label>();
+                   label != nullptr && label->wrap()) {
+            height = TextHeight(*label, inner, scale);
+            SetPreferredHeight(child, height);
+        } else {
+            height = engine::LayoutSizesOf(*rect, 1).preferred;
+        }
+        total += height;
+        ++placed;
+    }
+    if (placed > 1) total += group->spacing() * static_cast<float>(placed - 1);
+    return total;
+}
+
+// Keeps the scroll content as tall as what it holds: the layout groups place children but
+// do not size their own object. Runs only while the panel is up; measures are cached.
+class ContentHeightFit : public engine::Behaviour {
+  protected:
+    void LateUpdate() override {
+        auto* rect = GetComponent<engine::RectTransform>();
+        if (rect == nullptr) return;
+        const float height = FitColumn(gameObject(), rect->rect().width, ScaleOf(gameObject()));
+        if (std::abs(rect->sizeDelta().y - height) > 0.01f) {
+            rect->SetSizeDelta({rect->sizeDelta().x, height});
+        }
+    }
+};
+
+struct Builder {
+    game::ThemePainter& colours;
+
+    engine::Label& Text(GameObject& parent, const std::string& name, float size, Role role,
+                        bool bold = false, TextAnchor align = TextAnchor::UpperLeft) {
+        GameObject& object = ui::CreateChild(parent, name);
+        engine::Label& label = ui::AddLabel(object, "", size, {}, align, bold);
+        colours.Add(label, role);
+        return label;
+    }
+
+    engine::Label& Paragraph(GameObject& column, const std::string& name, float size, Role role) {
+        engine::Label& label = Text(column, name, size, role);
+        label.SetWrap(true);
+        label.gameObject().AddComponent<engine::LayoutElement>();
+        return label;
+    }
+
+    engine::VerticalLayoutGroup& Column(GameObject& object, float spacing) {
+        auto& column = object.AddComponent<engine::VerticalLayoutGroup>();
+        column.SetChildControlWidth(true);
+        column.SetChildControlHeight(true);
+        column.SetChildForceExpandWidth(true);
+        column.SetChildForceExpandHeight(false);
+        column.SetSpacing(spacing);
+        return column;
+    }
+
+    // A caption with the switch at the right and its state spelled out beside it, so the
+    // answer reads at a glance in every theme.
+    engine::Toggle& SwitchRow(GameObject& column, const std::string& rowName,
+                              const std::string& toggleName, const std::string& caption) {
+        GameObject& row = ui::CreateChild(column, rowName);
+        row.AddComponent<engine::LayoutElement>().SetPreferredHeight(kSwitchRowHeight);
+        engine::Image& band = ui::AddImage(row, {}, engine::ShapeKind::RoundedRectangle, 28.0f);
+        colours.Add(band, Role::Soft);
+        band.SetRaycastTarget(false);
+
+        engine::Label& title =
+            Text(row, "Caption", 44, Role::CardText, true, TextAnchor::MiddleLeft);
+        title.SetText(caption);
+        ui::Place(title.gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {32, 0}, {-320, 0});
+
+        engine::Label& state = Text(row, "State", 36, Role::Muted, false, TextAnchor::MiddleRight);
+        ui::Place(state.gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-206, 0}, {110, 0});
+
+        ui::ToggleParts parts = ui::CreateToggle(row, toggleName, {}, {}, {});
+        colours.Add(parts.track, Role::BoxLines);
+        colours.Add(parts.fill, Role::Accent);
+        colours.Add(parts.knob, Role::Card);
+        ui::Place(parts.toggle.gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-28, 0}, {150, 84});
+        engine::Toggle& toggle = parts.toggle;
+        auto showState = [ref = engine::MakeRef(&state)](bool on) {
+            if (engine::Label* l = ref.get()) l->SetText(on ? "On" : "Off");
+        };
+        toggle.onValueChanged.Add(showState);
+        toggle.SetIsOn(true);  // both answers start granted; the player switches off
+        showState(toggle.isOn());
+        return toggle;
+    }
+
+    // One line of the partner list; lines holding an address look and act as links.
+    static engine::Prefab RowTemplate() {
+        return {"GdprLinkRow", [](GameObject& row) {
+                    ui::Place(row, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 48});
+                    engine::Label& label =
+                        ui::AddLabel(row, "", kLinkSize, {}, TextAnchor::UpperLeft);
+                    label.SetWrap(true);
+                    label.SetRaycastTarget(true);
+                    row.AddComponent<engine::LayoutElement>();
+                    auto& button = row.AddComponent<engine::Button>();
+                    button.SetTargetGraphic(&label);
+                    auto& link = row.AddComponent<services::GdprLinkButton>();
+                    link.t = engine::MakeRef(&label);
+                    link.onInitilized = [](services::GdprLinkButton& b) {
+                        engine::Label* text = b.t.get();
+                        if (text == nullptr) return;
+                        b.isLink = services::GdprLinkButton::IsWebAddress(text->text());
+                        game::PaintWith(game::ThemePainter::Current(), *text,
+                                        b.isLink ? Role::Accent : Role::CardText);
+                    };
+                    button.onClick.Add([ref = engine::MakeRef(&link)] {
+                        if (services::GdprLinkButton* l = ref.get()) l->OnClick();
+                    });
+                    row.SetActive(false);  // the panel shows each row once it has its text
+                }};
+    }
+
+    GameObject& Build(GameObject& consentObject) {
+        engine::World& world = consentObject.world();
+        GameObject& canvas =
+            ui::CreateCanvas(world, "ConsentCanvas", kCanvasOrder, {1080, 1920}, 0.0f);
+        canvas.GetComponent<engine::CanvasScaler>()->SetScreenMatchMode(
+            engine::ScreenMatchMode::Expand);
+        canvas.SetParent(&consentObject);
+
+        GameObject& root = ui::CreateChild(canvas, "GDPRPanel");
+        ui::Stretch(root);
+        auto& panel = root.AddComponent<services::GDPRPanel>();
+
+        // The scrim takes every tap that misses the card: nothing below is reachable.
+        GameObject& scrim = ui::CreateChild(root, "Scrim");
+        ui::Stretch(scrim);
+        colours.Add(ui::AddImage(scrim, {}), Role::Scrim);
+
+        GameObject& card = ui::CreateChild(root, "Card");
+        ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {kCardWidth, kCardHeight});
+        colours.Add(ui::AddImage(card, {}, engine::ShapeKind::RoundedRectangle, kCardRadius),
+                    Role::Card);
+
+        engine::Label& title =
+            Text(card, "LabelGDPRTitle", 60, Role::CardText, true, TextAnchor::MiddleLeft);
+        title.SetText("Your privacy");
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -kInset},
+                  {-2 * kInset, kTitleHeight});
+
+        // The clipped, scrolled area between the title and the accept button.
+        GameObject& viewport = ui::CreateChild(card, "Viewport");
+        ui::Stretch(viewport,
+                    {kInset, kInset, kInset + kTitleHeight + 28, kInset + kButtonHeight + 36});
+        ui::AddImage(viewport, engine::colors::kClear);
+
+        GameObject& content = ui::CreateChild(viewport, "Content");
+        ui::Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
+        Column(content, 28);
+        content.AddComponent<ContentHeightFit>();
+
+        engine::Label& main = Paragraph(content, "LabelGDPRMain", kBodySize, Role::CardText);
+        engine::Toggle& analytics =
+            SwitchRow(content, "RowGDPRAnalytics", "ToggleGDPRAnalytics", "Analytics");
+        engine::Label& analyticsText =
+            Paragraph(content, "LabelGDPRAnalytics", kDetailSize, Role::Muted);
+        engine::Toggle& ads = SwitchRow(content, "RowGDPRAds", "ToggleGDPRAds", "Personalised ads");
+        engine::Label& adsText = Paragraph(content, "LabelGDPRAds", kDetailSize, Role::Muted);
+
+        GameObject& links = ui::CreateChild(content, "Links");
+        links.AddComponent<engine::LayoutElement>();
+        Column(links, 0);
+
+        // Part of the panel, though nothing fills it: kept out of the layout and out of sight.
+        GameObject& field = ui::CreateChild(content, "InputGDPRLinks");
+        field.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
+        ui::Place(field, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
+        auto& input = field.AddComponent<engine::InputField>();
+        engine::Label& fieldText = Text(field, "Text", kDetailSize, Role::CardText);
+        ui::Stretch(fieldText.gameObject());
+        input.SetTextComponent(&fieldText);
+
+        ui::ButtonParts accept =
+            ui::CreateButton(card, "ButtonGDPRAccept", "Accept", 50, {}, {}, 44.0f);
+        colours.Add(accept.background, Role::Accent);
+        colours.Add(accept.label, Role::AccentText);
+        accept.label.SetBold(true);
+        ui::Place(accept.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, kInset},
+                  {560, kButtonHeight});
+        accept.button.onClick.Add([ref = engine::MakeRef(&panel)] {
+            if (services::GDPRPanel* p = ref.get()) p->Accept();
+        });
+
+        main.SetText("We would like your consent to use data from your device.");
+        panel._textMain = engine::MakeRef(&main);
+        panel._textAnalytics = engine::MakeRef(&analyticsText);
+        panel._textAds = engine::MakeRef(&adsText);
+        panel._toggleAnalytics = engine::MakeRef(&analytics);
+        panel._toggleAds = engine::MakeRef(&ads);
+        panel._textLinks = engine::MakeRef(&input);
+        panel._rectTransformParent = engine::MakeRef(links.GetComponent<engine::RectTransform>());
+        panel.rowTemplate = RowTemplate();
+        root.SetActive(false);
+        return root;
+    }
+};
+
+}  // namespace
+
+engine::GameObject& BuildConsentPanel(engine::GameObject& consentObject,
+                                      game::ThemePainter& colours) {
+    return Builder{colours}.Build(consentObject);
+}
+
+}  // namespace scene
