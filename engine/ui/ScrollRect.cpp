@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -208,9 +209,16 @@ void ScrollRect::OnInitializePotentialDrag(const PointerEventData&) {
     StopMovement();
 }
 
+// The drag takes the pointer from where it crossed the threshold, so the content moves by
+// what the pointer moved past it: no jump at the start, and no part of the drag lost.
 void ScrollRect::OnBeginDrag(const PointerEventData& data) {
     RectTransform* content = content_.get();
-    if (content == nullptr || !ToLocal(data.position, pointerStart_)) return;
+    const Vec2 moved = data.position - data.pressPosition;
+    const float distance = Length(moved);
+    const float threshold = std::min(EventSystem::DragThresholdPixels(), distance);
+    const Vec2 crossed =
+        distance > 0.0f ? data.pressPosition + moved * (threshold / distance) : data.position;
+    if (content == nullptr || !ToLocal(crossed, pointerStart_)) return;
     StopMovement();
     dragging_ = true;
     contentStart_ = content->anchoredPosition();
