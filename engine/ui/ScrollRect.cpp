@@ -47,6 +47,10 @@ void ScrollRect::SetDecelerationRate(float rate) {
     decelerationRate_ = std::isnan(rate) ? 0.135f : std::clamp(rate, 0.0f, 0.99f);
 }
 
+void ScrollRect::SetScrollSensitivity(float units) {
+    if (std::isfinite(units)) scrollSensitivity_ = units;
+}
+
 void ScrollRect::SetScrollIndicator(RectTransform* handle) {
     indicator_ = MakeRef(handle);
     if (handle != nullptr) {
@@ -104,7 +108,7 @@ Vec2 ScrollRect::Allowed(const Bounds& bounds, Vec2 delta) const {
 
 Vec2 ScrollRect::MoveContent(Vec2 delta) {
     Bounds bounds;
-    if (!Measure(bounds)) return {};
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !Measure(bounds)) return {};
     const Vec2 moved = Allowed(bounds, delta);
     if (moved == Vec2{}) return moved;
     RectTransform* content = content_.get();

@@ -45,9 +45,10 @@ class ScrollRect : public Behaviour,
     // The share of its speed a fling keeps after a second; clamped to 0..0.99.
     float decelerationRate() const { return decelerationRate_; }
     void SetDecelerationRate(float rate);
-    // Canvas units one notch of the wheel scrolls.
+    // Canvas units one notch of the wheel scrolls; a value that is not a finite number is
+    // refused.
     float scrollSensitivity() const { return scrollSensitivity_; }
-    void SetScrollSensitivity(float units) { scrollSensitivity_ = units; }
+    void SetScrollSensitivity(float units);
 
     // A handle shown inside its parent (the track) at the vertical position of the view, as
     // long as the view is of the content; the track is hidden while the content fits.

@@ -17,7 +17,9 @@ class World;
 // canvas, active or not, is an item in draw order; each item keeps one draw-command slot per
 // graphic (an empty slot while it draws nothing), so a change to one item rewrites its own
 // slots and nothing else. Items are grouped in runs: the root canvas's, then one per nested
-// canvas that overrides sorting, in the order they are met.
+// canvas that overrides sorting, in the order they are met. An item below masks (RectMask)
+// draws clipped to their overlap, and nothing when they leave it none; a mask's change of
+// geometry reaches the items below it like any change of a parent's.
 //
 // What changes is pushed here: rect transforms, graphics and canvas groups mark their item
 // when they change, and an update redraws only the marked items. A change of structure (a UI
