@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
@@ -48,7 +49,8 @@ engine::Status UiScriptScreen::PointerUp() {
 }
 
 // Seen means: active, not faded out completely by its canvas groups, and some of its rect
-// on the screen. Colours of its own images do not count; a script names objects, not pixels.
+// on the screen and inside the masks above it (a row scrolled out of its list is not seen).
+// Colours of its own images do not count; a script names objects, not pixels.
 engine::Result<engine::Rect> UiScriptScreen::VisiblePart(const std::string& name) const {
     const engine::World& world = engine_.world();
     const engine::GameObject* object = world.Find(name);
@@ -63,7 +65,13 @@ engine::Result<engine::Rect> UiScriptScreen::VisiblePart(const std::string& name
     if (!(engine::EffectiveAlpha(*object) > 0.0f)) {
         return engine::Error{"'" + name + "' is fully transparent"};
     }
-    const engine::Rect rect = rt->screenRect();
+    engine::Rect rect = rt->screenRect();
+    if (engine::Rect masked; engine::MaskedScreenRect(*rt, masked)) {
+        rect = engine::Intersection(rect, masked);
+        if (!(rect.width > 0.0f && rect.height > 0.0f)) {
+            return engine::Error{"'" + name + "' is clipped out of view by a mask"};
+        }
+    }
     const engine::Screen& screen = engine::Screen::Current();
     const float left = std::max(rect.x, 0.0f);
     const float top = std::max(rect.y, 0.0f);

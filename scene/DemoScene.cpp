@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/LinearLayoutGroup.h"
 #include "engine/ui/UiBuild.h"
 
@@ -27,11 +28,11 @@ constexpr Color kMuted = Color::Hex(0x8A90A2);
 constexpr Color kTrack = Color::Hex(0xD9D6CF);
 
 constexpr Vec2 kTopCentre{0.5f, 1.0f};
-constexpr float kPanelHeight = 560.0f;
+constexpr float kPanelHeight = 1200.0f;
 // The sheet reaches this far below the screen, so only its top corners are rounded.
 constexpr float kPanelOverhang = 60.0f;
 
-// Counts taps on the grid and shows the count.
+// Counts taps on the grid and the list, and shows the count.
 class TapCounter : public engine::Behaviour {
   public:
     engine::Ref<engine::Label> label;
@@ -137,7 +138,43 @@ void BuildSwitch(GameObject& canvas) {
     });
 }
 
-void BuildPanel(GameObject& canvas) {
+// A list longer than its frame, between the sheet's text and its close button: items that
+// count taps, and notes that wrap to the list's width.
+void BuildList(GameObject& panel, TapCounter& counter) {
+    GameObject& frame = ui::CreateChild(panel, "DemoListFrame");
+    ui::Stretch(frame, {60, 60, 200, 340 + kPanelOverhang});
+    ui::AddImage(frame, kPaper, engine::ShapeKind::RoundedRectangle, 28);
+    ui::ScrollViewParts list = ui::CreateScrollView(frame, "DemoList");
+    ui::Stretch(list.viewport, {0, 0, 12, 12});
+    list.indicator.SetColor(kInk.WithAlpha(0.35f));
+    auto* layout = list.content.GetComponent<engine::VerticalLayoutGroup>();
+    layout->SetPadding({24, 24, 12, 12});
+    layout->SetSpacing(12);
+    engine::Ref<TapCounter> target = engine::MakeRef(&counter);
+    auto note = [&list](const std::string& name, const std::string& text) {
+        GameObject& object = ui::CreateChild(list.content, name);
+        ui::AddLabel(object, text, 42, kMuted, engine::TextAnchor::UpperLeft).SetWrap(true);
+    };
+    note("DemoListNote",
+         "Drag the list or turn the mouse wheel. A tap on an item counts it; a "
+         "drag that starts on one only scrolls.");
+    for (int i = 1; i <= 30; ++i) {
+        ui::ButtonParts item = ui::CreateButton(list.content, "DemoItem" + std::to_string(i),
+                                                "Item " + std::to_string(i), 48, kCard, kInk, 20);
+        item.button.gameObject().AddComponent<engine::LayoutElement>().SetPreferredHeight(96);
+        item.button.onClick.Add([target, i] {
+            if (TapCounter* c = target.get()) c->Count(i);
+        });
+        if (i % 10 == 0) {
+            note("DemoListNote" + std::to_string(i),
+                 std::to_string(i) +
+                     " items so far. The list clips what lies outside its frame, "
+                     "and the bar on the right shows how far down you are.");
+        }
+    }
+}
+
+void BuildPanel(GameObject& canvas, TapCounter& counter) {
     GameObject& panel = ui::CreateChild(canvas, "DemoPanel");
     ui::Place(panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, -(kPanelHeight + 2 * kPanelOverhang)},
               {0, kPanelHeight + kPanelOverhang});
@@ -151,10 +188,11 @@ void BuildPanel(GameObject& canvas) {
     ui::AddImage(sheet, kCard, engine::ShapeKind::RoundedRectangle, 56);
     SlidingPanel& sliding = panel.AddComponent<SlidingPanel>();
     GameObject& text = ui::CreateChild(panel, "LabelPanel");
-    ui::Place(text, {0, 1}, {1, 1}, {0.5f, 1}, {0, -70}, {-120, 200});
+    ui::Place(text, {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-120, 130});
     ui::AddLabel(text, "A panel that slides in with a tween, over everything else.", 50, kInk,
                  engine::TextAnchor::UpperCenter)
         .SetWrap(true);
+    BuildList(panel, counter);
     ui::ButtonParts close =
         ui::CreateButton(panel, "ButtonPanelClose", "Close", 56, kInk, kCard, 40);
     ui::Place(close.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 120 + kPanelOverhang},
@@ -193,7 +231,7 @@ void Build(engine::World& world) {
     BuildGrid(canvas, counter);
     BuildIcons(canvas);
     BuildSwitch(canvas);
-    BuildPanel(canvas);
+    BuildPanel(canvas, counter);
 }
 
 }  // namespace

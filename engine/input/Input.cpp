@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -13,11 +14,13 @@ struct InputState {
     std::mutex mutex;  // the queues may be filled from the event thread
     std::vector<std::pair<KeyCode, bool>> queuedKeys;
     std::vector<PointerEvent> queuedPointers;
+    std::vector<WheelEvent> queuedWheels;
 
     std::array<bool, kKeyCount> held{};
     std::array<bool, kKeyCount> down{};
     std::array<bool, kKeyCount> up{};
     std::vector<PointerEvent> pointers;
+    std::vector<WheelEvent> wheels;
     Vec2 pointerPosition;
     bool backUsed = false;
 };
@@ -46,6 +49,13 @@ void Input::QueuePointer(PointerEvent event) {
     s.queuedPointers.push_back(event);
 }
 
+void Input::QueueWheel(WheelEvent event) {
+    if (!std::isfinite(event.delta.x) || !std::isfinite(event.delta.y)) return;
+    InputState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.queuedWheels.push_back(event);
+}
+
 void Input::BeginFrame() {
     InputState& s = State();
     std::lock_guard lock(s.mutex);
@@ -64,6 +74,8 @@ void Input::BeginFrame() {
     s.queuedKeys.clear();
     s.pointers.swap(s.queuedPointers);
     s.queuedPointers.clear();
+    s.wheels.swap(s.queuedWheels);
+    s.queuedWheels.clear();
     if (!s.pointers.empty()) s.pointerPosition = s.pointers.back().position;
 }
 
@@ -72,6 +84,8 @@ void Input::Reset() {
     std::lock_guard lock(s.mutex);
     s.queuedKeys.clear();
     s.queuedPointers.clear();
+    s.queuedWheels.clear();
+    s.wheels.clear();
     s.held.fill(false);
     s.down.fill(false);
     s.up.fill(false);
@@ -100,6 +114,9 @@ bool Input::GetKeyUp(KeyCode key) {
 }
 const std::vector<PointerEvent>& Input::pointerEvents() {
     return State().pointers;
+}
+const std::vector<WheelEvent>& Input::wheelEvents() {
+    return State().wheels;
 }
 Vec2 Input::pointerPosition() {
     return State().pointerPosition;

@@ -72,6 +72,12 @@ struct PointerEvent {
     int pointerId = 0;
 };
 
+// A turn of the mouse wheel (or a two-finger swipe on a touchpad) over a point of the screen.
+struct WheelEvent {
+    Vec2 delta;     // notches; y > 0 away from the user, x > 0 to the right
+    Vec2 position;  // pixels, top-left origin
+};
+
 // The platform side (the window's event pump, or the headless driver) queues raw events;
 // Engine::Step hands them over at the start of a frame, after which behaviours read the key
 // states of that frame and the UI has dispatched the pointer events.
@@ -80,6 +86,7 @@ class Input {
     // --- platform side -------------------------------------------------------------------
     static void QueueKey(KeyCode key, bool down);
     static void QueuePointer(PointerEvent event);
+    static void QueueWheel(WheelEvent event);
     // Starts a frame: this frame's key transitions and pointer events become current.
     static void BeginFrame();
     static void Reset();
@@ -95,6 +102,8 @@ class Input {
     static void UseBack();
     // This frame's pointer events, in the order they happened.
     static const std::vector<PointerEvent>& pointerEvents();
+    // This frame's wheel turns, in the order they happened.
+    static const std::vector<WheelEvent>& wheelEvents();
     static Vec2 pointerPosition();
 
     // "escape", "space", "5", "a", "ctrl+z" ...; None for an unknown name.

@@ -81,6 +81,25 @@ bool SdlFrameDriver::Handle(const SDL_Event& event) {
             Input::QueuePointer(
                 {PointerEvent::Type::Move, mousePosition(event.motion.x, event.motion.y), 0});
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) return true;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+            Vec2 delta{event.wheel.preciseX, event.wheel.preciseY};
+#else
+            Vec2 delta{static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)};
+#endif
+            // A "natural" scrolling setting flips the numbers; the engine's are not flipped.
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = delta * -1.0f;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            const Vec2 at = mousePosition(event.wheel.mouseX, event.wheel.mouseY);
+#else
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const Vec2 at = mousePosition(x, y);
+#endif
+            Input::QueueWheel({delta, at});
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UiBatch.h"
 
 namespace engine {
@@ -42,12 +44,54 @@ GameObject* EventSystem::RaycastTop(const World& world, Vec2 screenPoint) {
             }
             const RectTransform& rt = *item.rect;
             if (!catches || !rt.effectiveBlocksRaycasts()) continue;
+            if (Rect clip; batch.ClipOf(item, clip) && !clip.Contains(screenPoint)) continue;
             const Canvas* canvas = rt.canvas();
             const Vec2 at = canvas != nullptr ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
             if (rt.ContainsWorldPoint(at)) return &rt.gameObject();
         }
     }
     return nullptr;
+}
+
+float EventSystem::DragThresholdPixels() {
+    constexpr float kInches = 0.05f;
+    const float dpi = Screen::Current().dpi;
+    return dpi > 0.0f ? dpi * kInches : 8.0f;
+}
+
+// A drag with a threshold starts once the pointer is far enough from where it went down; it
+// then owns the press, so what was pressed is released now and gets no click.
+void EventSystem::Move(Press& press) {
+    auto* drag = As<IDragHandler>(press.drag);
+    if (drag == nullptr) return;
+    if (press.thresholded && !press.data.dragging) {
+        const Vec2 moved = press.data.position - press.data.pressPosition;
+        if (std::hypot(moved.x, moved.y) < DragThresholdPixels()) return;
+        press.data.dragging = true;
+        press.click = {};
+        press.data.pointerPress = &press.drag->gameObject();
+        if (press.up && press.up.get() != press.drag.get()) {
+            const Ref<Behaviour> released = press.up;
+            press.up = {};
+            if (auto* up = As<IPointerUpHandler>(released)) up->OnPointerUp(press.data);
+        }
+        if (auto* begin = As<IBeginDragHandler>(press.drag)) begin->OnBeginDrag(press.data);
+        drag = As<IDragHandler>(press.drag);  // the handlers above may have gone
+        if (drag == nullptr) return;
+    }
+    drag->OnDrag(press.data);
+}
+
+void EventSystem::Scroll(World& world, Vec2 position, Vec2 delta) {
+    GameObject* hit = RaycastTop(world, position);
+    auto* handler = FindHandler<IScrollHandler>(hit);
+    if (handler == nullptr) return;
+    PointerEventData data;
+    data.position = position;
+    data.pressPosition = position;
+    data.scrollDelta = delta;
+    data.pointerCurrent = hit;
+    handler->OnScroll(data);
 }
 
 void EventSystem::Process(World& world) {
@@ -63,9 +107,13 @@ void EventSystem::Process(World& world) {
             press.up = RefOf(FindHandler<IPointerUpHandler>(hit));
             press.click = RefOf(FindHandler<IPointerClickHandler>(hit));
             press.drag = RefOf(FindHandler<IDragHandler>(hit));
+            press.thresholded = As<IBeginDragHandler>(press.drag) != nullptr;
             Behaviour* taker = press.click ? press.click.get() : press.down.get();
             press.data.pointerPress = taker != nullptr ? &taker->gameObject() : nullptr;
             presses_[event.pointerId] = press;
+            if (auto* init = As<IInitializePotentialDragHandler>(press.drag)) {
+                init->OnInitializePotentialDrag(press.data);
+            }
             if (auto* down = As<IPointerDownHandler>(press.down)) down->OnPointerDown(press.data);
             continue;
         }
@@ -76,17 +124,21 @@ void EventSystem::Process(World& world) {
         press.data.position = event.position;
         press.data.pointerCurrent = hit;
         if (event.type == PointerEvent::Type::Move) {
-            if (auto* drag = As<IDragHandler>(press.drag)) drag->OnDrag(press.data);
+            Move(press);
             continue;
         }
         const Press ended = press;  // handlers may start new presses
         presses_.erase(found);
+        if (ended.data.dragging) {
+            if (auto* end = As<IEndDragHandler>(ended.drag)) end->OnEndDrag(ended.data);
+        }
         if (auto* up = As<IPointerUpHandler>(ended.up)) up->OnPointerUp(ended.data);
         auto* click = As<IPointerClickHandler>(ended.click);
         if (click != nullptr && FindHandler<IPointerClickHandler>(hit) == click) {
             click->OnPointerClick(ended.data);
         }
     }
+    for (const WheelEvent& wheel : Input::wheelEvents()) Scroll(world, wheel.position, wheel.delta);
 }
 
 void EventSystem::Reset() {

@@ -18,8 +18,14 @@ class EventSystem {
     static void Process(World& world);
 
     // The topmost raycast target under a screen point: canvases by sorting order, then draw
-    // order; graphics under a canvas group that does not block raycasts are passed over.
+    // order; graphics under a canvas group that does not block raycasts, and graphics masked
+    // away at that point (RectMask), are passed over.
     static GameObject* RaycastTop(const World& world, Vec2 screenPoint);
+
+    // How far in pixels a press must move before a drag with a threshold begins (a drag
+    // handler that is also an IBeginDragHandler): a twentieth of an inch on the current
+    // screen, 8 pixels when its density is unknown.
+    static float DragThresholdPixels();
 
     // The nearest component of type T from `object` up through its parents.
     template <class T>
@@ -34,7 +40,10 @@ class EventSystem {
         Ref<Behaviour> click;
         Ref<Behaviour> drag;
         Ref<Behaviour> up;
+        bool thresholded = false;  // the drag handler waits for the threshold
     };
+    static void Move(Press& press);
+    static void Scroll(World& world, Vec2 position, Vec2 delta);
     static inline std::map<int, Press> presses_;
 };
 

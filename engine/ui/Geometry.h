@@ -55,6 +55,16 @@ struct Rect {
     friend constexpr bool operator==(const Rect& a, const Rect& b) = default;
 };
 
+// The overlap of two rectangles; an empty rectangle (zero size) when they do not overlap.
+constexpr Rect Intersection(const Rect& a, const Rect& b) {
+    const float x0 = a.x > b.x ? a.x : b.x;
+    const float y0 = a.y > b.y ? a.y : b.y;
+    const float x1 = a.xMax() < b.xMax() ? a.xMax() : b.xMax();
+    const float y1 = a.yMax() < b.yMax() ? a.yMax() : b.yMax();
+    if (!(x1 > x0) || !(y1 > y0)) return {};
+    return Rect::MinMax({x0, y0}, {x1, y1});
+}
+
 // Inner margins of a layout group, as the usual toolkit names them (top is the upper edge).
 struct Padding {
     float left = 0.0f;

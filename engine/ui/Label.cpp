@@ -1,5 +1,10 @@
 #include "engine/ui/Label.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+
 namespace engine {
 namespace {
 TextMeasurer* g_measurer = nullptr;
@@ -15,6 +20,29 @@ TextMeasurer* Label::textMeasurer() {
 float Label::preferredWidth() const {
     if (g_measurer == nullptr || text_.empty()) return 0.0f;
     return g_measurer->Measure(text_, fontSize_, bold_, 0.0f).x;
+}
+
+void Label::SizeChanged() {
+    SetDirty();
+    if (const GameObject* parent = gameObject().parent()) {
+        LayoutGroup* group = parent->GetComponent<LayoutGroup>();
+        if (group != nullptr && group->UsesChildSizes()) group->SetDirty();
+    }
+}
+
+// Measured in pixels at the canvas's scale, as the renderer draws and wraps it, so the lines
+// counted here are the lines drawn.
+LayoutSizes Label::LayoutSizesAlong(int axis) const {
+    LayoutSizes sizes;
+    if (g_measurer == nullptr || text_.empty()) return sizes;
+    const RectTransform* rt = rectTransform();
+    const Canvas* canvas = rt != nullptr ? rt->canvas() : nullptr;
+    const float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
+    if (!(scale > 0.0f)) return sizes;
+    const float wrapWidth = axis == 1 && wrap_ && rt != nullptr ? rt->rect().width * scale : 0.0f;
+    const Vec2 size = g_measurer->Measure(text_, fontSize_ * scale, bold_, wrapWidth);
+    sizes.preferred = size[axis] / scale;
+    return sizes;
 }
 
 void Label::Populate(DrawList& list, const GraphicContext& context) const {

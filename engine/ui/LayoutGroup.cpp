@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutStamps.h"
 #include "engine/ui/RectTransform.h"
@@ -29,6 +30,8 @@ void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
 }
 
 // The children's geometry is pushed dirty too: their next query lays the group out again.
+// What this group needs may have changed with them, which matters to a group above that
+// sizes its children.
 void LayoutGroup::SetDirty() {
     if (arranging_) return;
     dirty_ = true;
@@ -36,6 +39,10 @@ void LayoutGroup::SetDirty() {
     for (std::size_t i = 0; i < object.childCount(); ++i) {
         if (RectTransform* child = object.GetChild(i).GetComponent<RectTransform>())
             child->MarkGeometryDirty();
+    }
+    if (const GameObject* parent = object.parent()) {
+        LayoutGroup* above = parent->GetComponent<LayoutGroup>();
+        if (above != nullptr && above->UsesChildSizes()) above->SetDirty();
     }
 }
 
@@ -61,6 +68,7 @@ void LayoutGroup::EnsureLayout() {
     if (arranging_ || !isActiveAndEnabled()) return;
     if (linkedEpoch_ != ui_detail::StructureEpoch()) {
         self_ = MakeRef(gameObject().GetComponent<RectTransform>());
+        fitter_ = MakeRef(gameObject().GetComponent<ContentSizeFitter>());
         linkedEpoch_ = ui_detail::StructureEpoch();
     }
     RectTransform* self = self_.get();
@@ -75,12 +83,17 @@ void LayoutGroup::EnsureLayout() {
     const std::uint64_t stamp = self->layoutStamp();
     const std::size_t childCount = gameObject().childCount();
     if (!dirty_ && stamp == seenStamp_ && childCount == seenChildCount_) return;
-    const Rect rect = self->rect();
     arranging_ = true;
-    Arrange(rect, LayoutChildren());
+    const std::vector<RectTransform*> children = LayoutChildren();
+    Arrange(self->rect(), children);
+    // Fitted to what the arranged children need (a wrapping label's lines depend on the
+    // width it was just given), then arranged again in the new size.
+    if (ContentSizeFitter* fitter = fitter_.get(); fitter != nullptr && fitter->enabled()) {
+        if (fitter->Fit(*self)) Arrange(self->rect(), children);
+    }
     arranging_ = false;
     dirty_ = false;
-    seenStamp_ = stamp;
+    seenStamp_ = self->layoutStamp();
     seenChildCount_ = childCount;
 }
 

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class ContentSizeFitter;
 class RectTransform;
 
 // Positions the active children of its object inside the object's rect (less padding).
@@ -17,6 +18,7 @@ class RectTransform;
 // or a child's size marks it dirty, and the next geometry query of a child lays out again.
 // A disabled group leaves its children where they are; enabling it lays them out again.
 // Children are pinned to the group's upper-left corner on each axis they are placed on.
+// A ContentSizeFitter on the same object sizes the object to what the group needs first.
 class LayoutGroup : public Behaviour {
   public:
     LayoutGroup();
@@ -33,6 +35,10 @@ class LayoutGroup : public Behaviour {
 
     // The children it places: active, with a rect transform, not ignoring layout, in order.
     std::vector<RectTransform*> LayoutChildren() const;
+
+    // Whether the sizes its children report change where it puts them (so a child whose
+    // content changes size must tell it).
+    virtual bool UsesChildSizes() const { return false; }
 
   protected:
     void OnEnable() override;
@@ -60,6 +66,7 @@ class LayoutGroup : public Behaviour {
     TextAnchor childAlignment_ = TextAnchor::UpperLeft;
 
     mutable Ref<RectTransform> self_;
+    mutable Ref<ContentSizeFitter> fitter_;
     mutable std::uint64_t linkedEpoch_ = 0;
     bool dirty_ = true;
     bool arranging_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 
@@ -29,9 +30,43 @@ LayoutSizes LinearLayoutGroup::ChildSizes(const RectTransform& child, int axis,
 }
 
 void LinearLayoutGroup::Arrange(const Rect& rect, const std::vector<RectTransform*>& children) {
-    const int main = vertical_ ? 1 : 0;
-    ArrangeAlong(rect, main, children);
-    ArrangeAcross(rect, 1 - main, children);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (axis == (vertical_ ? 1 : 0)) {
+            ArrangeAlong(rect, axis, children);
+        } else {
+            ArrangeAcross(rect, axis, children);
+        }
+    }
+}
+
+// Its children are laid out first, so that what they report (a wrapping label's height at
+// its width) is current.
+LayoutSizes LinearLayoutGroup::LayoutSizesAlong(int axis) const {
+    const_cast<LinearLayoutGroup*>(this)->EnsureLayout();
+    const RectTransform* self = GetComponent<RectTransform>();
+    const Vec2 size = self != nullptr ? self->rect().size() : Vec2{};
+    const std::vector<RectTransform*> children = LayoutChildren();
+    const float pad = axis == 0 ? padding().horizontal() : padding().vertical();
+    LayoutSizes total{pad, pad, 0.0f};
+    const bool along = axis == (vertical_ ? 1 : 0);
+    if (along && !children.empty()) {
+        total.min += spacing_ * float(children.size() - 1);
+        total.preferred = total.min;
+    }
+    for (const RectTransform* child : children) {
+        const LayoutSizes s = ChildSizes(*child, axis, size);
+        if (along) {
+            total.min += s.min;
+            total.preferred += s.preferred;
+            total.flexible += s.flexible;
+        } else {
+            total.min = std::max(total.min, pad + s.min);
+            total.preferred = std::max(total.preferred, pad + s.preferred);
+            total.flexible = std::max(total.flexible, s.flexible);
+        }
+    }
+    total.preferred = std::max(total.preferred, total.min);
+    return total;
 }
 
 // Across the stack every child gets the inner size, within its own min and preferred size

@@ -9,8 +9,11 @@ namespace engine {
 // With child control of a size, a child gets its layout sizes (LayoutSizesOf): the space
 // between the total minimum and preferred sizes is shared by interpolation, any surplus
 // by flexible size. Force expand makes every child at least flexible 1, so children share
-// the surplus; without control, it only widens the slot the child is aligned in.
-class LinearLayoutGroup : public LayoutGroup {
+// the surplus; without control, it only widens the slot the child is aligned in. Widths are
+// set before heights, so a child's height may depend on the width it gets (wrapped text).
+// To a group above it, or a ContentSizeFitter, it reports what its children need: along the
+// stack their sizes, spacing and padding added up; across it the largest child and padding.
+class LinearLayoutGroup : public LayoutGroup, public LayoutSource {
   public:
     float spacing() const { return spacing_; }
     void SetSpacing(float spacing) { SetField(spacing_, spacing); }
@@ -24,6 +27,9 @@ class LinearLayoutGroup : public LayoutGroup {
     void SetChildForceExpandHeight(bool on) { SetField(expand_[1], on); }
 
     bool isVertical() const { return vertical_; }
+
+    bool UsesChildSizes() const override { return control_[0] || control_[1]; }
+    LayoutSizes LayoutSizesAlong(int axis) const override;
 
   protected:
     explicit LinearLayoutGroup(bool vertical) : vertical_(vertical) {}

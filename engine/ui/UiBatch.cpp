@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutStamps.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -83,6 +84,18 @@ bool UiBatch::Shown(const Item& item) const {
            (item.nested == nullptr || NestedCanvasesEnabled(object, root_.gameObject()));
 }
 
+bool UiBatch::ClipOf(const Item& item, Rect& clip) const {
+    bool masked = false;
+    for (std::uint32_t m = item.maskAbove; m != kNoItem; m = items_[m].maskAbove) {
+        const Item& above = items_[m];
+        if (above.rect == nullptr || !above.mask->isActiveAndEnabled()) continue;
+        const Rect r = above.rect->screenRect();
+        clip = masked ? Intersection(clip, r) : r;
+        masked = true;
+    }
+    return masked;
+}
+
 UiBatch::~UiBatch() {
     for (const Item& item : items_) {
         if (item.rect != nullptr && item.rect->batch_ == this) item.rect->batch_ = nullptr;
@@ -135,7 +148,10 @@ bool UiBatch::Redraw(std::uint32_t index, bool record) {
     item.queued = false;
     scratch_.Clear();
     if (const RectTransform* rt = item.rect) {
-        if (Shown(item)) {
+        Rect clip;
+        const bool masked = item.graphicCount > 0 && ClipOf(item, clip);
+        // Masked away completely: nothing to draw (an empty clip would mean no clipping).
+        if (Shown(item) && !(masked && (clip.width <= 0.0f || clip.height <= 0.0f))) {
             bool prepared = false;
             GraphicContext context;
             for (std::uint32_t g = 0; g < item.graphicCount; ++g) {
@@ -143,6 +159,7 @@ bool UiBatch::Redraw(std::uint32_t index, bool record) {
                 if (!graphic->isActiveAndEnabled()) continue;
                 if (!prepared) {
                     context = ContextFor(*rt);
+                    if (masked) context.clip = clip;
                     prepared = true;
                 }
                 if (context.alpha <= 0.0f) break;
@@ -169,8 +186,10 @@ bool UiBatch::Redraw(std::uint32_t index, bool record) {
 
 // Pre-order from the root canvas's object, inactive objects included (showing one later only
 // redraws its items), leaving a subtree at an object without a rect transform or at a
-// disabled nested canvas; a nested canvas with overrideSorting opens a run of its own.
-void UiBatch::Collect(RectTransform& rect, int depth, std::uint32_t run, const Canvas* nested) {
+// disabled nested canvas; a nested canvas with overrideSorting opens a run of its own. Each
+// item notes the nearest mask above it, so its clip is a short walk up the masks.
+void UiBatch::Collect(RectTransform& rect, int depth, std::uint32_t run, const Canvas* nested,
+                      std::uint32_t maskAbove) {
     const GameObject& object = rect.gameObject();
     if (depth > 0) {
         if (!rect.LinksCurrent()) rect.Relink();
@@ -191,10 +210,13 @@ void UiBatch::Collect(RectTransform& rect, int depth, std::uint32_t run, const C
     item.run = run;
     item.depth = depth;
     item.nested = nested;
+    item.maskAbove = maskAbove;
     item.firstGraphic = static_cast<std::uint32_t>(graphics_.size());
     for (const auto& component : object.components()) {
         if (const auto* graphic = dynamic_cast<const Graphic*>(component.get())) {
             graphics_.push_back(graphic);
+        } else if (const auto* mask = dynamic_cast<const RectMask*>(component.get())) {
+            if (item.mask == nullptr) item.mask = mask;
         }
     }
     item.graphicCount = static_cast<std::uint32_t>(graphics_.size()) - item.firstGraphic;
@@ -203,9 +225,10 @@ void UiBatch::Collect(RectTransform& rect, int depth, std::uint32_t run, const C
     runs_[run].items.push_back(index);
     rect.batch_ = this;
     rect.item_ = index;
+    const std::uint32_t below = item.mask != nullptr ? index : maskAbove;
     for (std::size_t i = 0; i < object.childCount(); ++i) {
         if (RectTransform* child = object.GetChild(i).GetComponent<RectTransform>()) {
-            Collect(*child, depth + 1, run, nested);
+            Collect(*child, depth + 1, run, nested, below);
         }
     }
 }
@@ -226,7 +249,7 @@ void UiBatch::Rebuild() {
     epoch_ = ui_detail::StructureEpoch();
     orderDirty_ = false;
     if (RectTransform* rect = root_.gameObject().GetComponent<RectTransform>()) {
-        Collect(*rect, 0, 0, nullptr);
+        Collect(*rect, 0, 0, nullptr, kNoItem);
     }
 
     // Slots: one per graphic, more if a graphic draws more than one command.

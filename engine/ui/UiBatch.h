@@ -9,6 +9,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class RectMask;
 class RectTransform;
 class World;
 
@@ -16,13 +17,16 @@ class World;
 // canvas, active or not, is an item in draw order; each item keeps one draw-command slot per
 // graphic (an empty slot while it draws nothing), so a change to one item rewrites its own
 // slots and nothing else. Items are grouped in runs: the root canvas's, then one per nested
-// canvas that overrides sorting, in the order they are met.
+// canvas that overrides sorting, in the order they are met. An item below masks (RectMask)
+// draws clipped to their overlap, and nothing when they leave it none; a mask's change of
+// geometry reaches the items below it like any change of a parent's.
 //
 // What changes is pushed here: rect transforms, graphics and canvas groups mark their item
 // when they change, and an update redraws only the marked items. A change of structure (a UI
 // component made or destroyed, a reparent, a nested canvas switched) walks the tree again.
 class UiBatch {
   public:
+    static constexpr std::uint32_t kNoItem = 0xffffffffu;
     struct Item {
         RectTransform* rect = nullptr;  // null once its rect transform is gone
         std::uint32_t run = 0;
@@ -30,8 +34,10 @@ class UiBatch {
         std::uint32_t slotCount = 0;
         std::uint32_t firstGraphic = 0;  // in graphics()
         std::uint32_t graphicCount = 0;
-        int depth = 0;                   // below its run's canvas object
-        const Canvas* nested = nullptr;  // the nearest nested canvas at or above it, if any
+        int depth = 0;                      // below its run's canvas object
+        const Canvas* nested = nullptr;     // the nearest nested canvas at or above it, if any
+        const RectMask* mask = nullptr;     // a mask on its own object, which clips what is below
+        std::uint32_t maskAbove = kNoItem;  // the nearest item above it with a mask
         bool queued = false;
     };
     struct Run {
@@ -62,6 +68,9 @@ class UiBatch {
 
     // Whether the item is shown: its object is active and no nested canvas above it is off.
     bool Shown(const Item& item) const;
+    // The screen rectangle the enabled masks above the item leave for it: false when none is
+    // above, else true with `clip` set (empty when they leave nothing).
+    bool ClipOf(const Item& item, Rect& clip) const;
 
     // An item's drawing may have changed (geometry, alpha, a graphic, its visibility).
     void Touch(std::uint32_t item);
@@ -72,7 +81,8 @@ class UiBatch {
 
   private:
     void Rebuild();
-    void Collect(RectTransform& rect, int depth, std::uint32_t run, const Canvas* nested);
+    void Collect(RectTransform& rect, int depth, std::uint32_t run, const Canvas* nested,
+                 std::uint32_t maskAbove);
     // True when the item needed more slots than it has (the batch is rebuilt).
     bool Redraw(std::uint32_t index, bool record);
     void OpenVersion(Run& run);

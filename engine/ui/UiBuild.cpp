@@ -2,8 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LinearLayoutGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace engine::ui {
 
@@ -118,6 +123,66 @@ ToggleParts CreateToggle(GameObject& parent, std::string name, Color trackColor,
     knob.SetRaycastTarget(false);
     knobObject.AddComponent<SwitchKnob>().toggle = MakeRef(&toggle);
     return {toggle, track, fill, knob};
+}
+
+namespace {
+
+constexpr Color kIndicatorColor{0.0f, 0.0f, 0.0f, 0.28f};
+constexpr float kIndicatorWidth = 10.0f;
+constexpr float kIndicatorInset = 8.0f;
+
+}  // namespace
+
+ScrollViewParts CreateScrollView(GameObject& parent, std::string name) {
+    GameObject& viewport = CreateChild(parent, std::move(name));
+    Stretch(viewport);
+    GameObject& content = CreateChild(viewport, "Content");
+    Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {}, {});
+    auto& layout = content.AddComponent<VerticalLayoutGroup>();
+    layout.SetChildControlWidth(true);
+    layout.SetChildControlHeight(true);
+    layout.SetChildForceExpandWidth(true);
+    layout.SetChildForceExpandHeight(false);
+    return AddScrollRect(viewport, content);
+}
+
+ScrollViewParts AddScrollRect(GameObject& viewport, GameObject& content) {
+    if (content.parent() != &viewport) {
+        LogError("AddScrollRect: '" + content.name() + "' is not a child of '" + viewport.name() +
+                 "'; it is moved there, as a scroll rect scrolls a child of its viewport");
+        content.SetParent(&viewport);
+    }
+    if (viewport.GetComponent<RectTransform>() == nullptr) viewport.AddComponent<RectTransform>();
+    RectTransform* rt = content.GetComponent<RectTransform>();
+    if (rt == nullptr) rt = &content.AddComponent<RectTransform>();
+
+    // Pinned to the top with its height kept, so it starts showing its top and a content that
+    // fits stays where it is.
+    const float height = rt->rect().height;
+    rt->SetPivot({rt->pivot().x, 1.0f});
+    rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 0.0f, height);
+    if (content.GetComponent<LayoutGroup>() != nullptr &&
+        content.GetComponent<ContentSizeFitter>() == nullptr) {
+        content.AddComponent<ContentSizeFitter>().SetVerticalFit(
+            ContentSizeFitter::FitMode::PreferredSize);
+    }
+
+    if (viewport.GetComponent<RectMask>() == nullptr) viewport.AddComponent<RectMask>();
+    if (viewport.GetComponent<Graphic>() == nullptr) AddImage(viewport, colors::kClear);
+
+    GameObject& track = CreateChild(viewport, "Scrollbar");
+    Place(track, {1, 0}, {1, 1}, {1, 0.5f}, {-kIndicatorInset, 0},
+          {kIndicatorWidth, -2 * kIndicatorInset});
+    GameObject& handle = CreateChild(track, "Handle");
+    Image& indicator =
+        AddImage(handle, kIndicatorColor, ShapeKind::RoundedRectangle, kIndicatorWidth / 2);
+    indicator.SetRaycastTarget(false);
+
+    ScrollRect* scroll = viewport.GetComponent<ScrollRect>();
+    if (scroll == nullptr) scroll = &viewport.AddComponent<ScrollRect>();
+    scroll->SetContent(rt);
+    scroll->SetScrollIndicator(handle.GetComponent<RectTransform>());
+    return {viewport, content, *scroll, indicator};
 }
 
 }  // namespace engine::ui

@@ -12,6 +12,7 @@
 
 namespace engine {
 class GameObject;
+class ScrollRect;
 class World;
 }  // namespace engine
 
@@ -55,5 +56,25 @@ struct ToggleParts {
 };
 ToggleParts CreateToggle(GameObject& parent, std::string name, Color trackColor, Color onColor,
                          Color knobColor);
+
+// A vertical scroll view: the viewport clips (RectMask) and scrolls (ScrollRect) its child
+// content, and a slim indicator along its right edge ("Scrollbar" > "Handle", drawn over the
+// content) shows where the view is while the content is longer than the viewport.
+struct ScrollViewParts {
+    GameObject& viewport;
+    GameObject& content;
+    ScrollRect& scroll;
+    Image& indicator;  // the handle; paint it to the screen's colours
+};
+// Makes a viewport `name` covering its parent with a "Content" child pinned to its top: a
+// vertical layout of its children, each as wide as the content and as high as it prefers (a
+// label with wrap on gets as many lines as its text needs at that width), and the content
+// as high as they are together. Add the rows to `content`.
+ScrollViewParts CreateScrollView(GameObject& parent, std::string name);
+// Makes an existing pair scroll: `content` (a child of `viewport`) is pinned to the
+// viewport's top at its current height, or, when it has a layout group, fitted to the height
+// that group needs. The viewport gets a mask, a clear image to take presses between the rows
+// when it has no graphic of its own, the indicator and the scroll rect.
+ScrollViewParts AddScrollRect(GameObject& viewport, GameObject& content);
 
 }  // namespace engine::ui

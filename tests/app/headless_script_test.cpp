@@ -306,3 +306,25 @@ TEST_F(Binary, DemoSceneCountsTapsAndItsScreenshotShowsItsColours) {
     EXPECT_NE(missing.output.find("script.txt:1: no active object named 'NoSuchButton'"),
               std::string::npos);
 }
+
+// The demo's list through the real input path: what lies outside its frame can be neither
+// seen nor tapped, a drag that starts on an item scrolls (flinging on) without counting a
+// tap, and an item scrolled into view takes one.
+TEST_F(Binary, DemoListScrollsByDragAndOnlyWhatIsInViewCanBeTapped) {
+    Outcome run = Headless(
+        "tap ButtonPanel\nwait 1\n"
+        "expect-visible DemoItem1\nexpect-hidden DemoItem12\n"
+        "press 540 1500\nmove 540 1300\nmove 540 1100\nmove 540 900\nrelease\nwait 3\n"
+        "expect-text LabelTaps Taps: 0\n"
+        "expect-hidden DemoItem1\nexpect-visible DemoItem30\n"
+        "tap DemoItem30\nexpect-text LabelTaps Taps: 1 (last: 30)\n",
+        {"--set", "app.scene=demo"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    Outcome clipped =
+        Headless("tap ButtonPanel\nwait 1\ntap DemoItem12\n", {"--set", "app.scene=demo"});
+    EXPECT_EQ(clipped.exitCode, 1);
+    EXPECT_NE(clipped.output.find("script.txt:3: 'DemoItem12' is clipped out of view by a mask"),
+              std::string::npos)
+        << clipped.output;
+}

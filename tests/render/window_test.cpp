@@ -142,6 +142,34 @@ TEST_F(FrameDriverTest, PointerAndKeyEventsBecomeEngineInput) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Digit5));
 }
 
+// Notches up the wheel scroll up whichever way the system's "natural" setting turns them;
+// a touchpad's fractional notches are kept.
+TEST_F(FrameDriverTest, WheelTurnsBecomeWheelEventsWhereTheMouseIs) {
+    SDL_Event up{};
+    up.type = SDL_MOUSEWHEEL;
+    up.wheel.y = 1;
+    up.wheel.preciseY = 1.0f;
+    up.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    up.wheel.mouseX = 30;
+    up.wheel.mouseY = 40;
+    SDL_Event flipped = up;
+    flipped.wheel.y = -2;
+    flipped.wheel.preciseY = -2.5f;
+    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_Event touch = up;
+    touch.wheel.which = SDL_TOUCH_MOUSEID;
+    for (const SDL_Event& e : {up, flipped, touch}) EXPECT_TRUE(driver->Handle(e));
+    Input::BeginFrame();
+    const auto& wheels = Input::wheelEvents();
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].delta, (Vec2{0.0f, 1.0f}));
+    const Vec2 scale = window->PixelScale();
+    EXPECT_EQ(wheels[0].position, (Vec2{30 * scale.x, 40 * scale.y}));
+    EXPECT_EQ(wheels[1].delta, (Vec2{0.0f, 2.5f}));
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::wheelEvents().empty()) << "a frame's turns are that frame's only";
+}
+
 TEST_F(FrameDriverTest, CloseQuitsAndAPendingEventEndsTheWait) {
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
