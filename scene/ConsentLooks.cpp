@@ -1,7 +1,5 @@
 #include "scene/ConsentLooks.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -35,82 +33,7 @@ constexpr float kBodySize = 40.0f;
 constexpr float kDetailSize = 36.0f;
 constexpr float kLinkSize = 34.0f;
 constexpr float kSwitchRowHeight = 116.0f;
-
-// The height of a wrapping label's text at `width`, in canvas units. The text is measured at
-// the pixel size it is drawn at, so it breaks where the renderer breaks it.
-float TextHeight(const engine::Label& label, float width, float scale) {
-    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer()) {
-        const engine::Vec2 size =
-            measurer->Measure(label.text(), label.fontSize() * scale, label.bold(), width * scale);
-        return std::ceil(size.y / scale);
-    }
-    // No renderer (tests without a display): an estimate of the lines at an average glyph.
-    const float perLine = std::max(1.0f, width / (label.fontSize() * 0.55f));
-    const float lines =
-        std::max(1.0f, std::ceil(static_cast<float>(label.text().size()) / perLine));
-    return std::ceil(lines * label.fontSize() * 1.2f);
-}
-
-float ScaleOf(const GameObject& object) {
-    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-        if (const auto* canvas = o->GetComponent<engine::Canvas>()) {
-            const float scale = canvas->rootCanvas()->scaleFactor();
-            return scale > 0.0f ? scale : 1.0f;
-        }
-    }
-    return 1.0f;
-}
-
-void SetPreferredHeight(GameObject& object, float height) {
-    if (auto* element = object.GetComponent<engine::LayoutElement>()) {
-        element->SetPreferredHeight(height);
-    }
-}
-
-// The height a vertical column needs at `width`: wrapping labels as tall as their text,
-// nested columns as tall as their own content, other children at their preferred height.
-float FitColumn(GameObject& column, float width, float scale) {
-    const auto* group = column.GetComponent<engine::VerticalLayoutGroup>();
-    if (group == nullptr) return 0.0f;
-    const engine::Padding padding = group->padding();
-    const float inner = std::max(1.0f, width - padding.horizontal());
-    float total = padding.top + padding.bottom;
-    int placed = 0;
-    for (std::size_t i = 0; i < column.childCount(); ++i) {
-        GameObject& child = column.GetChild(i);
-        const auto* rect = child.GetComponent<engine::RectTransform>();
-        if (!child.activeSelf() || rect == nullptr || engine::IgnoresLayout(*rect)) continue;
-        float height = 0.0f;
-        if (child.GetComponent<engine::VerticalLayoutGroup>() != nullptr) {
-            height = FitColumn(child, inner, scale);
-            SetPreferredHeight(child, height);
-        } else if (const auto* label = child.GetComponent<engine::Label>();
-                   label != nullptr && label->wrap()) {
-            height = TextHeight(*label, inner, scale);
-            SetPreferredHeight(child, height);
-        } else {
-            height = engine::LayoutSizesOf(*rect, 1).preferred;
-        }
-        total += height;
-        ++placed;
-    }
-    if (placed > 1) total += group->spacing() * static_cast<float>(placed - 1);
-    return total;
-}
-
-// Keeps the scroll content as tall as what it holds: the layout groups place children but
-// do not size their own object. Runs only while the panel is up; measures are cached.
-class ContentHeightFit : public engine::Behaviour {
-  protected:
-    void LateUpdate() override {
-        auto* rect = GetComponent<engine::RectTransform>();
-        if (rect == nullptr) return;
-        const float height = FitColumn(gameObject(), rect->rect().width, ScaleOf(gameObject()));
-        if (std::abs(rect->sizeDelta().y - height) > 0.01f) {
-            rect->SetSizeDelta({rect->sizeDelta().x, height});
-        }
-    }
-};
+constexpr float kHandleLane = 34.0f;
 
 struct Builder {
     game::ThemePainter& colours;
@@ -230,14 +153,15 @@ struct Builder {
 
         // The clipped, scrolled area between the title and the accept button.
         GameObject& viewport = ui::CreateChild(card, "Viewport");
-        ui::Stretch(viewport,
-                    {kInset, kInset, kInset + kTitleHeight + 28, kInset + kButtonHeight + 36});
+        // Its right edge runs into the card's margin, where the scroll handle sits clear of the
+        // text.
+        ui::Stretch(viewport, {kInset, kInset - kHandleLane, kInset + kTitleHeight + 28,
+                               kInset + kButtonHeight + 36});
         ui::AddImage(viewport, engine::colors::kClear);
 
         GameObject& content = ui::CreateChild(viewport, "Content");
         ui::Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
-        Column(content, 28);
-        content.AddComponent<ContentHeightFit>();
+        Column(content, 28).SetPadding({0, kHandleLane, 0, 0});
 
         engine::Label& main = Paragraph(content, "LabelGDPRMain", kBodySize, Role::CardText);
         engine::Toggle& analytics =
@@ -280,6 +204,8 @@ struct Builder {
         panel._textLinks = engine::MakeRef(&input);
         panel._rectTransformParent = engine::MakeRef(links.GetComponent<engine::RectTransform>());
         panel.rowTemplate = RowTemplate();
+        // Long documents scroll; the slim handle shows there is more to read.
+        colours.Add(ui::AddScrollRect(viewport, content).indicator, Role::Muted);
         root.SetActive(false);
         return root;
     }

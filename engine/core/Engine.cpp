@@ -64,7 +64,15 @@ void Engine::Step() {
 
 void Engine::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
-        if (simulated_ != nullptr) simulated_->Advance(Time::kSimulatedStep);
+        if (simulated_ != nullptr) {
+            simulated_->Advance(Time::kSimulatedStep);
+            // A simulated frame takes no real time, so without this a server's reply, however
+            // quick, would arrive only after the game had given up on it: while a transfer is
+            // under way a frame lasts up to its real length, ending early once a socket stirs.
+            if (Http::ActiveCount() > 0) {
+                Http::Wait(static_cast<int>(std::ceil(Time::kSimulatedStep * 1000.0)));
+            }
+        }
         Step();
     }
 }

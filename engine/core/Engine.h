@@ -43,7 +43,8 @@ class Engine {
     // end-of-frame routines, deferred destroys and scene loads, the HTTP pump, render.
     void Step();
 
-    // Headless: advance the simulated clock by one fixed step and run a frame, N times.
+    // Headless: advance the simulated clock by one fixed step and run a frame, N times. While
+    // an HTTP transfer is under way each frame also waits up to a frame's real time for it.
     void StepFrames(int frames);
     // Headless: run fixed steps until `seconds` of simulated time have passed. A wait longer
     // than kLongestSteppedWait runs the first and the last half of that at the fixed step and

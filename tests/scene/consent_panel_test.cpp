@@ -17,6 +17,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -61,10 +62,13 @@ class ConsentPanelTest : public ::testing::Test {
         game::GameManager::SetTutorialDone(true);
         game::GameManager::SetFirstMistakeDone(true);
         ads::AdNetworksManager::SetCurrentForTests(&ads);
+        // Real fonts: wrapped texts are as tall as their lines, as on a device.
+        engine::Label::SetTextMeasurer(&text_);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
         world().Clear();
+        engine::Label::SetTextMeasurer(nullptr);
         sdk::mediation::TestController::Reset();
         sdk::engine_analytics::EngineAnalytics::ResetForTests();
         engine::Http::Shutdown();
@@ -116,6 +120,7 @@ class ConsentPanelTest : public ::testing::Test {
     }
     services::GDPRPanel* Panel() { return world().FindObjectOfType<services::GDPRPanel>(true); }
 
+    engine::TextRenderer text_{engine::TextRenderer::FontPathsFromSettings()};
     testing_support::TempDir dir;
     testing_support::LoopbackServer server;
     testing_support::ScriptedAds ads;
@@ -198,7 +203,7 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
     EXPECT_GT(viewport.y, RectOf("ButtonGDPRAccept").yMax());
     EXPECT_LT(viewport.yMax(), RectOf("LabelGDPRTitle").y);
     EXPECT_NEAR(content.yMax(), viewport.yMax(), 0.5f);
-    EXPECT_GT(content.height, 2.0f * viewport.height);
+    EXPECT_GT(content.height, viewport.height + 100.0f) << "the built-in texts overflow: it scrolls";
 
     float top = content.yMax();
     int parts = 0;
