@@ -11,6 +11,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "ninefold/Version.h"
+#include "services/consent_config/GDPRConsent.h"
 #include "shell/Dialog.h"
 #include "shell/DialogController.h"
 
@@ -106,16 +107,32 @@ std::string AboutTitle() {
 // Names every request the game makes; a new one must be added here.
 std::string PrivacyText(const std::filesystem::path& dataFolder) {
     std::string text = "Kept on this device only, in " + Shown(dataFolder) +
-                       ": your settings, the game in progress, your statistics (encrypted) "
-                       "and a log.";
-    const std::string url = engine::Settings::GetString("shell.remote_text_url", "");
-    if (url.empty()) return text + " Nothing is sent anywhere.";
-    std::string host = HostOf(url);
-    if (host.empty()) host = url;  // whatever the address is, it is the one asked
-    text += " At start the game asks " + host + (IsThisComputer(host) ? " (this computer)" : "") +
-            " for optional settings; the request carries nothing about you or your games. "
-            "Nothing else is sent.";
-    return text;
+                       ": your settings, the game in progress, your statistics (encrypted), "
+                       "a record of the game's analytics events and a log.";
+    struct Request {
+        std::string url;
+        const char* what;
+    };
+    const Request requests[] = {
+        {engine::Settings::GetString("shell.remote_text_url", ""),
+         "at start, for optional settings"},
+        {engine::Settings::GetString("sdk.firebase.remote_config_url", ""),
+         "at start, for remote game settings"},
+        {services::GDPRConsent::GetUrl(),
+         "where the consent question applies and you have not answered it, for its texts"},
+    };
+    std::string asked;
+    for (const Request& request : requests) {
+        if (request.url.empty()) continue;
+        std::string host = HostOf(request.url);
+        if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
+        asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
+                 (IsThisComputer(host) ? " (this computer) " : " ") + request.what + ".";
+    }
+    if (asked.empty()) return text + " Nothing is sent anywhere.";
+    return text + asked +
+           " None of these requests carries anything about you or your games. Nothing else "
+           "is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

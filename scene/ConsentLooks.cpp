@@ -104,7 +104,8 @@ struct Builder {
                         ui::AddLabel(row, "", kLinkSize, {}, TextAnchor::UpperLeft);
                     label.SetWrap(true);
                     label.SetRaycastTarget(true);
-                    row.AddComponent<engine::LayoutElement>();
+                    // At least a line high: an empty line is a gap between links.
+                    row.AddComponent<engine::LayoutElement>().SetMinHeight(kLinkSize * 1.2f);
                     auto& button = row.AddComponent<engine::Button>();
                     button.SetTargetGraphic(&label);
                     auto& link = row.AddComponent<services::GdprLinkButton>();

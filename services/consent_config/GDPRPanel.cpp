@@ -63,6 +63,8 @@ void GDPRPanel::SetTexts() {
     for (const std::string& piece : SplitLinks(*links)) {
         engine::GameObject& row =
             gameObject().world().Instantiate(rowTemplate, &parent->gameObject());
+        // Numbered in order, so each line can be found by name.
+        row.SetName(row.name() + std::to_string(rows_.size()));
         if (GdprLinkButton* button = row.GetComponent<GdprLinkButton>()) button->Initilize(piece);
         row.SetActive(true);
         rows_.push_back(row.ref());

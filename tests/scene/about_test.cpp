@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
@@ -32,27 +33,34 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST(About, ThePrivacyNoteNamesTheDataFolderAndTheAddressAsked) {
+TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     struct Case {
-        const char* url;
-        const char* sent;
+        const char* remoteText;
+        const char* remoteConfig;
+        const char* consent;
+        std::vector<const char*> sent;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8765/games/sudoku_analytic.txt",
-         "At start the game asks 127.0.0.1 (this computer) for optional settings"},
-        {"https://someone@cdn.example.org:443/t.txt?v=1",
-         "At start the game asks cdn.example.org for optional settings"},
-        {"http://[::1]:8080/t.txt", "asks [::1] (this computer)"},
-        {"cdn.example.org/t.txt", "asks cdn.example.org/t.txt for"},
-        {"", "Nothing is sent anywhere."},
+        {"http://127.0.0.1:8765/games/sudoku_analytic.txt", "", "",
+         {"The game asks 127.0.0.1 (this computer) at start, for optional settings."}},
+        {"https://someone@cdn.example.org:443/t.txt?v=1", "http://[::1]:8080/rc.json",
+         "https://docs.example.net/c.json",
+         {"The game asks cdn.example.org at start, for optional settings.",
+          "It asks [::1] (this computer) at start, for remote game settings.",
+          "It asks docs.example.net where the consent question applies"}},
+        {"", "", "cdn.example.org/t.txt", {"The game asks cdn.example.org/t.txt where"}},
+        {"", "", "", {"Nothing is sent anywhere."}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        engine::Settings::LoadJson({{"shell", {{"remote_text_url", c.url}}}});
+        SCOPED_TRACE(std::string(c.remoteText) + " " + c.remoteConfig + " " + c.consent);
+        engine::Settings::LoadJson({{"shell", {{"remote_text_url", c.remoteText}}},
+                                    {"sdk", {{"firebase", {{"remote_config_url", c.remoteConfig}}}}},
+                                    {"endpoints", {{"consent_document", c.consent}}}});
         const std::string text = scene::PrivacyText("/var/games/ninefold");
         EXPECT_TRUE(Contains(text, "Kept on this device only, in /var/games/ninefold:")) << text;
-        EXPECT_TRUE(Contains(text, c.sent)) << text;
-        EXPECT_EQ(Contains(text, "Nothing else is sent."), *c.url != '\0') << text;
+        for (const char* part : c.sent) EXPECT_TRUE(Contains(text, part)) << text;
+        const bool asks = *c.remoteText != '\0' || *c.remoteConfig != '\0' || *c.consent != '\0';
+        EXPECT_EQ(Contains(text, "Nothing else is sent."), asks) << text;
     }
     engine::Settings::Reset();
 }
