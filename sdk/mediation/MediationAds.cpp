@@ -776,8 +776,11 @@ namespace {
 void SetExtra(AdFormat format, const std::string& id, const std::string& key, std::any value,
               const char* call) {
     if (!Accepts(call)) return;
-    SlotOf(format, id).extras[key] = std::move(value);
-    AdsLog(Unit(format, id) + ": local extra parameter \"" + key + "\" set");
+    auto& extras = SlotOf(format, id).extras;
+    extras[key] = std::move(value);
+    // Neither the key nor the value: a bid's payload is the ad network's business.
+    AdsLog(Unit(format, id) + ": a local extra parameter set (" + std::to_string(extras.size()) +
+           " in all)");
 }
 }  // namespace
 
