@@ -211,7 +211,7 @@ BannerAdView& BuildBannerAd(engine::World& world) {
     view.strip_ = engine::MakeRef(strip.GetComponent<engine::RectTransform>());
 
     GameObject& edge = ui::CreateChild(strip, "Edge");
-    view.edgeImage_ = engine::MakeRef(&Fill(edge, kStripEdge));
+    Fill(edge, kStripEdge);
     view.edge_ = engine::MakeRef(edge.GetComponent<engine::RectTransform>());
 
     GameObject& creative = ui::CreateChild(strip, "Creative");

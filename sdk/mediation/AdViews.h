@@ -56,7 +56,6 @@ class BannerAdView : public engine::Behaviour {
     std::uint64_t screenSeen_ = 0;
     engine::Ref<engine::RectTransform> strip_, edge_, creative_, logo_, title_, badge_;
     engine::Ref<engine::Label> titleLabel_, badgeLabel_;
-    engine::Ref<engine::Image> edgeImage_;
     std::vector<engine::Ref<engine::RectTransform>> logoCells_;
 };
 

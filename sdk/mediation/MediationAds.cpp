@@ -642,7 +642,10 @@ void ShowFullScreen(AdFormat format, const std::string& id, const std::string& p
     view.Begin(CloseSeconds(), RewardedSeconds());
     Post([ref = engine::MakeRef(&view)] {
         AdsState& st = State();
-        if (st.session && st.session->view.get() == ref.get()) RaiseDisplayedOnce(*st.session);
+        FullScreenAdView* shown = ref.get();
+        if (shown != nullptr && st.session && st.session->view.get() == shown) {
+            RaiseDisplayedOnce(*st.session);
+        }
     });
 }
 
