@@ -237,7 +237,7 @@ void StatsLayout::LateUpdate() {
 
 // Portrait: tabs, the three sections and, at the bottom edge, the reset. Landscape: the tabs,
 // the games and the reset on the left, the times and streaks on the right, grown with the
-// room there is.
+// room there is and centred in the height.
 void StatsLayout::Arrange() {
     const engine::RectTransform* area = canvas.get();
     if (area == nullptr) return;
@@ -270,14 +270,16 @@ void StatsLayout::Arrange() {
         std::min((r.width - 2 * kGap) / (2 * kColumn + kGap), (r.height - kTop - kGap) / tall),
         0.5f, 1.4f);
     const float x = (kColumn + kGap) / 2 * k;
-    float y = -kTop;
+    // In the middle of the screen's height, never over the title.
+    const float top = -std::max(kTop, (r.height - tall * k) / 2);
+    float y = top;
     PutAtTop(tabs.get(), {-x, y}, kColumn, kTabsHeight, k);
     y -= (kTabsHeight + kBlockGap) * k;
     PutAtTop(this->games.get(), {-x, y}, kColumn, games, k);
     y -= (games + kBlockGap) * k;
     PutAtTop(reset.get(), {-x, y}, 600, kResetHeight, k);
-    PutAtTop(times.get(), {x, -kTop}, kColumn, pair, k);
-    PutAtTop(streaks.get(), {x, -kTop - (pair + kBlockGap) * k}, kColumn, pair, k);
+    PutAtTop(times.get(), {x, top}, kColumn, pair, k);
+    PutAtTop(streaks.get(), {x, top - (pair + kBlockGap) * k}, kColumn, pair, k);
 }
 
 }  // namespace scene
