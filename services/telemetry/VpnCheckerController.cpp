@@ -274,16 +274,17 @@ void VpnCheckerController::ShowNotice(std::string title, std::string text, std::
         });
 }
 
+// The verdict goes at once: a check that runs before the delayed one (a postponed one, or the
+// frame loop's) would otherwise show the old refusal again without asking the server.
 void VpnCheckerController::TryAgain() {
     Log("Try again click");
-    // Until it runs, no check of the frame loop may act on the verdict it is about to clear.
-    retryPending_ = true;
+    isDataRetrieved = false;
+    retryPending_ = true;  // the frame loop leaves the next check to it
     kit::Flows::ActionDelayed(
         [self = engine::MakeRef(this)] {
             VpnCheckerController* checker = self.get();
             if (checker == nullptr) return;
             checker->retryPending_ = false;
-            checker->isDataRetrieved = false;
             checker->Check();
         },
         kTryAgainSeconds);

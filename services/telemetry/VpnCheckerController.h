@@ -93,7 +93,7 @@ class VpnCheckerController : public kit::SingletonMono<VpnCheckerController> {
     void Check();
     // Sets the test back, forgets the verdict and checks again (the layer's tap).
     void CheckOnRestore();
-    // The native dialogs' retry: forgets the verdict and checks again half a second later.
+    // The native dialogs' retry: forgets the verdict now and checks again half a second later.
     void TryAgain();
     void QuitApp();
     // A native dialog is up, or one of this checker's is on its way.
