@@ -22,9 +22,9 @@ using services::VpnCheckerController;
 
 // Enough of the game shows through to say it is there, not enough to play it.
 constexpr float kVeilAlpha = 0.82f;
-constexpr float kPillWidth = 640.0f;
+constexpr float kPillWidth = 740.0f;
 constexpr float kPillHeight = 112.0f;
-constexpr float kPillFromBottom = 260.0f;
+constexpr float kOutline = 3.0f;
 constexpr float kDotSize = 26.0f;
 constexpr float kTextSize = 40.0f;
 
@@ -65,11 +65,18 @@ GameObject& BuildVpnLayer(GameObject& checkerObject, game::ThemePainter& colours
     button.SetTargetGraphic(&veil);
     button.pressedTint = {1.0f, 1.0f, 1.0f, 1.0f};  // the veil does not flicker under a tap
 
+    // In the middle of the screen, over the board it keeps the player from; a thin outline
+    // keeps the card apart from a veil of nearly its own colour.
     GameObject& pill = ui::CreateChild(layer, "VpnStatus");
-    ui::Place(pill, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kPillFromBottom},
-              {kPillWidth, kPillHeight});
-    engine::Image& pillFill =
+    ui::Place(pill, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {kPillWidth, kPillHeight});
+    engine::Image& outline =
         ui::AddImage(pill, {}, engine::ShapeKind::RoundedRectangle, kPillHeight / 2.0f);
+    colours.Add(outline, Role::BoxLines);
+    outline.SetRaycastTarget(false);
+    GameObject& fill = ui::CreateChild(pill, "Fill");
+    ui::Stretch(fill, {kOutline, kOutline, kOutline, kOutline});
+    engine::Image& pillFill =
+        ui::AddImage(fill, {}, engine::ShapeKind::RoundedRectangle, kPillHeight / 2.0f - kOutline);
     colours.Add(pillFill, Role::Card);
     pillFill.SetRaycastTarget(false);
 
