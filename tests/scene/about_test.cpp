@@ -70,11 +70,13 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
 TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionCarries) {
     engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"}}}});
     const std::string text = scene::PrivacyText("/var/games/ninefold");
-    EXPECT_TRUE(Contains(text, "It asks stats.example.com while a VPN connection is up, whether "
-                               "you may play."))
+    EXPECT_TRUE(Contains(text,
+                         "It asks stats.example.com while a VPN connection is up, whether "
+                         "you may play."))
         << text;
-    EXPECT_TRUE(Contains(text, "only if you allowed both ads and analytics, gives your "
-                               "advertising id"))
+    EXPECT_TRUE(Contains(text,
+                         "only if you allowed both ads and analytics, gives your "
+                         "advertising id"))
         << text;
     EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
     engine::Settings::Reset();
