@@ -67,10 +67,15 @@ void VpnCheckerController::AwakeSingleton() {
     isLog = engine::Settings::GetBool("services.vpn.log", true);
     packages = engine::Settings::GetStringList("services.vpn.packages");
     if (!_panel) InitPanel();
+    AdoptPanel();
+}
+
+void VpnCheckerController::AdoptPanel() {
     engine::GameObject* panel = _panel.get();
     if (panel == nullptr) return;
-    _cg = panel->GetComponent<engine::CanvasGroup>();
-    if (_cg == nullptr) _cg = &panel->AddComponent<engine::CanvasGroup>();
+    engine::CanvasGroup* group = panel->GetComponent<engine::CanvasGroup>();
+    if (group == nullptr) group = &panel->AddComponent<engine::CanvasGroup>();
+    _cg = engine::MakeRef(group);
     if (engine::Button* button = panel->GetComponent<engine::Button>()) {
         button->onClick.Add([self = engine::MakeRef(this)] {
             if (VpnCheckerController* checker = self.get()) checker->CheckOnRestore();
@@ -119,7 +124,10 @@ void VpnCheckerController::SetIsTestPassed(bool value) {
     Log(std::string("SET isTestPassed TO ") + TrueFalse(value));
     const bool changed = value != _isTestPassed;
     _isTestPassed = value;
-    if (!_panel) InitPanel();
+    if (!_panel) {
+        InitPanel();
+        AdoptPanel();
+    }
     SetPanelState(!value);
     if (changed) onTestPassedChanged.Raise(value);
 }
@@ -134,22 +142,25 @@ void VpnCheckerController::SetPanelState(bool isActive) {
 // Reads the target every frame, so a change in mid-fade turns it round.
 engine::Routine VpnCheckerController::Transition() {
     engine::GameObject* panel = _panel.get();
-    if (panel == nullptr || _cg == nullptr) {
+    engine::CanvasGroup* group = _cg.get();
+    if (panel == nullptr || group == nullptr) {
         _transitionRunning = false;
         co_return;
     }
     if (_targetState && !panel->activeSelf()) {
-        _cg->SetAlpha(0.0f);
+        group->SetAlpha(0.0f);
         panel->SetActive(true);
     }
     while (true) {
         const float step = static_cast<float>(engine::Time::deltaTime() * kFadeSpeed);
-        const float alpha = std::clamp(_cg->alpha() + (_targetState ? step : -step), 0.0f, 1.0f);
-        _cg->SetAlpha(alpha);
+        const float alpha = std::clamp(group->alpha() + (_targetState ? step : -step), 0.0f, 1.0f);
+        group->SetAlpha(alpha);
         if (_targetState ? alpha >= 1.0f : alpha <= 0.0f) break;
         co_await engine::NextFrame{};
+        // The layer may have gone with its scene meanwhile.
         panel = _panel.get();
-        if (panel == nullptr) {
+        group = _cg.get();
+        if (panel == nullptr || group == nullptr) {
             _transitionRunning = false;
             co_return;
         }
@@ -344,7 +355,8 @@ bool VpnCheckerController::IsLayerUp() const {
 }
 
 float VpnCheckerController::LayerAlpha() const {
-    return IsLayerUp() && _cg != nullptr ? _cg->alpha() : 0.0f;
+    const engine::CanvasGroup* group = _cg.get();
+    return IsLayerUp() && group != nullptr ? group->alpha() : 0.0f;
 }
 
 // The request counts as under way from now, while it waits for the advertising id, so no

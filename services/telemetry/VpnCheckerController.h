@@ -126,6 +126,8 @@ class VpnCheckerController : public kit::SingletonMono<VpnCheckerController> {
   private:
     void SetIsTestPassed(bool value);
     void InitPanel();
+    // Takes `_panel` as the layer: its canvas group (added when missing) and its tap.
+    void AdoptPanel();
     void SetPanelState(bool isActive);
     engine::Routine Transition();
     void _OnVpnFoundHandler();
@@ -139,7 +141,7 @@ class VpnCheckerController : public kit::SingletonMono<VpnCheckerController> {
     void RequestWhenIdIsSet();
     static engine::Routine RequestData(engine::Ref<VpnCheckerController> self);
 
-    engine::CanvasGroup* _cg = nullptr;
+    engine::Ref<engine::CanvasGroup> _cg;
     engine::RoutineHandle _transition;
     bool _transitionRunning = false;
     bool _targetState = false;
