@@ -121,6 +121,8 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "at start, for remote game settings"},
         {services::GDPRConsent::GetUrl(),
          "where the consent question applies and you have not answered it, for its texts"},
+        {engine::Settings::GetString("endpoints.vpn_check", ""),
+         "while a VPN connection is up, whether you may play"},
     };
     std::string asked;
     for (const Request& request : requests) {
@@ -131,6 +133,12 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
                  (IsThisComputer(host) ? " (this computer) " : " ") + request.what + ".";
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
+    if (!engine::Settings::GetString("endpoints.vpn_check", "").empty()) {
+        return text + asked +
+               " The VPN question names the game, says that a VPN is up and, only if you "
+               "allowed both ads and analytics, gives your advertising id; the others carry "
+               "nothing about you or your games. Nothing else is sent.";
+    }
     return text + asked +
            " None of these requests carries anything about you or your games. Nothing else "
            "is sent.";

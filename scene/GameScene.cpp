@@ -33,6 +33,8 @@
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
 #include "scene/StatsLooks.h"
+#include "scene/VpnLooks.h"
+#include "sdk/gaid/GaidPlugin.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
@@ -47,6 +49,8 @@
 #include "shell/Toast.h"
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
+#include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/VpnCheckerController.h"
 
 namespace scene {
 namespace {
@@ -748,6 +752,7 @@ struct Builder {
         game::CreateFirstErrorTutorial(hintCanvas, colours);
         GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas, colours);
+        VpnCheck();
         Consent();
 
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
@@ -784,6 +789,18 @@ struct Builder {
         layout.board = rect(column.FindChild("Board"));
         layout.buttonRow = rect(column.FindChild("ButtonRow"));
         layout.pad = rect(column.FindChild("NumberPad"));
+    }
+
+    // The advertising-id reader and the VPN check, whose layer covers the game (not the
+    // consent panel or the native dialogs) until the check passes. Both outlive the scene.
+    void VpnCheck() {
+        sdk::gaid::InstallPlugin();
+        world.Create("GAIDGetter").AddComponent<services::GAIDGetter>();
+        GameObject& object = world.Create("VpnCheckerController");
+        object.SetActive(false);  // it wakes with the scene's layer, not a plain one
+        auto& checker = object.AddComponent<services::VpnCheckerController>();
+        checker._panel = BuildVpnLayer(object, *colours).ref();
+        object.SetActive(true);
     }
 
     // The consent service with its panel. It outlives the scene, so a copy made by a later
@@ -858,6 +875,11 @@ struct Builder {
                    tips->currentStep < game::FirstErrorTutorial::kLastStep;
         });
         flow->AddCover("consent panel", shown(consentPanel.get()));
+        flow->AddCover("vpn check", [] {
+            const services::VpnCheckerController* checker =
+                services::VpnCheckerController::live();
+            return checker != nullptr && checker->IsLayerUp();
+        });
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();

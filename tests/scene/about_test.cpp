@@ -65,6 +65,23 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     engine::Settings::Reset();
 }
 
+// The VPN question is the one request that can carry something of the player's: the note
+// says what, and when.
+TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionCarries) {
+    engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"}}}});
+    const std::string text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_TRUE(Contains(text,
+                         "It asks stats.example.com while a VPN connection is up, whether "
+                         "you may play."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "only if you allowed both ads and analytics, gives your "
+                         "advertising id"))
+        << text;
+    EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
+    engine::Settings::Reset();
+}
+
 TEST(About, AFolderInTheHomeFolderIsShownFromTilde) {
     const char* saved = std::getenv("HOME");
     const std::optional<std::string> home =

@@ -34,6 +34,7 @@
 #include "shell/Toast.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -59,7 +60,8 @@ class GameSceneTest : public ::testing::Test {
         engine_.StepSeconds(0.5);
         game::MainMenu::intance->StartMediumGame();
         game::MainMenu::intance->CloseNewMenu();
-        engine_.StepSeconds(1.0);
+        // The sweep has ended and the start-up check's layer is gone.
+        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
