@@ -894,7 +894,7 @@ struct Builder {
 }  // namespace
 
 engine::Scene GameScene() {
-    return {"Game", [](engine::World& world) { Builder{world}.Build(); }};
+    return {"Game", [](engine::World& world) { Builder{.world = world}.Build(); }};
 }
 
 }  // namespace scene
