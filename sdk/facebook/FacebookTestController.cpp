@@ -6,12 +6,12 @@
 #include "sdk/facebook/SdkState.h"
 
 namespace sdk::facebook {
-namespace {
 
-bool Press(const char* name) {
+bool FacebookTestController::Press(const char* name) {
     FacebookSdkHost* host = FacebookSdkHost::instance();
-    if (host == nullptr || !host->IsSheetShown()) return false;
-    engine::GameObject* sheet = host->gameObject().FindChild(names::kSheet);
+    if (host == nullptr || host->sheet_ == nullptr) return false;
+    // The open sheet's own root: one closed in this frame may still be there, inactive.
+    engine::GameObject* sheet = host->sheet_->root.get();
     engine::GameObject* object =
         sheet != nullptr ? sheet->FindChild(std::string("Sheet/") + name) : nullptr;
     engine::Button* button = object != nullptr ? object->GetComponent<engine::Button>() : nullptr;
@@ -19,8 +19,6 @@ bool Press(const char* name) {
     button->Press();
     return true;
 }
-
-}  // namespace
 
 void FacebookTestController::Reset() {
     detail::State() = detail::SdkState{};

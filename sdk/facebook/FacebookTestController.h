@@ -31,6 +31,9 @@ class FacebookTestController {
     static int Activations();  // app starts reported
     // The permissions each login asked for, oldest first.
     static std::vector<std::vector<std::string>> LoginRequests();
+
+  private:
+    static bool Press(const char* name);
 };
 
 }  // namespace sdk::facebook
