@@ -108,10 +108,12 @@ std::string AboutTitle() {
 std::string PrivacyText(const std::filesystem::path& dataFolder) {
     std::string text = "Kept on this device only, in " + Shown(dataFolder) +
                        ": your settings, the game in progress, your statistics (encrypted), "
-                       "a record of the game's analytics events and a log.";
+                       "a record of the game's analytics events, a log and, once you log in "
+                       "with Facebook, your profile picture and id.";
     struct Request {
         std::string url;
         const char* what;
+        bool namesYou = false;  // carries something of the player's
     };
     const Request requests[] = {
         {engine::Settings::GetString("shell.remote_text_url", ""),
@@ -120,10 +122,14 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "at start, for remote game settings"},
         {services::GDPRConsent::GetUrl(),
          "where the consent question applies and you have not answered it, for its texts"},
+        {engine::Settings::GetString("endpoints.graph_picture", ""),
+         "after you log in with Facebook, for your profile picture", true},
     };
     std::string asked;
+    bool namesYou = false;
     for (const Request& request : requests) {
         if (request.url.empty()) continue;
+        namesYou |= request.namesYou;
         std::string host = HostOf(request.url);
         if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
         asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
@@ -131,8 +137,10 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
     return text + asked +
-           " None of these requests carries anything about you or your games. Nothing else "
-           "is sent.";
+           (namesYou ? " Apart from your profile id in the picture request, none of these "
+                       "requests carries anything about you or your games."
+                     : " None of these requests carries anything about you or your games.") +
+           " Nothing else is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

@@ -32,6 +32,8 @@
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/SocialLogin.h"
+#include "sdk/facebook/FacebookSdk.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
@@ -600,6 +602,7 @@ struct Builder {
                 }
             });
         }
+        BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -700,6 +703,7 @@ struct Builder {
                                          [] { engine::Application::Quit(); }, {});
             }
         });
+        menu->_fbButton = BuildFacebookAccount(panel, *colours).ref();
         panel.SetActive(false);
     }
 
@@ -713,6 +717,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
+        StartFacebookSdk(world, colours);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -758,6 +763,7 @@ struct Builder {
         Covers(overlay);
         Layout(canvas, column);
         Services();
+        StartFacebookController(world);
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -859,6 +865,8 @@ struct Builder {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("login sheet",
+                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();

@@ -24,7 +24,7 @@ using engine::GameObject;
 constexpr float kContentWidth = 880.0f;
 constexpr float kMarkSize = 150.0f;
 constexpr float kButtonHeight = 132.0f;
-constexpr float kSheetHeight = 1090.0f;
+constexpr float kSheetHeight = 1120.0f;
 constexpr double kSlideSeconds = 0.22;
 
 float EaseOut(float t) {
@@ -181,7 +181,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
                        true),
           Part::Title);
 
-    GameObject& message = Row(sheet, names::kMessage, 384.0f, kContentWidth, 130.0f);
+    GameObject& message = Row(sheet, names::kMessage, 384.0f, kContentWidth, 164.0f);
     engine::Label& messageLabel =
         ui::AddLabel(message,
                      engine::Application::productName() + " asks for " + Wanted(permissions) +
@@ -190,7 +190,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     messageLabel.SetWrap(true);
     paint(messageLabel, Part::Message);
 
-    GameObject& account = Row(sheet, "AccountRow", 548.0f, kContentWidth, 150.0f);
+    GameObject& account = Row(sheet, "AccountRow", 578.0f, kContentWidth, 150.0f);
     paint(ui::AddImage(account, {}, engine::ShapeKind::RoundedRectangle, 36.0f), Part::Tonal);
     GameObject& disc = ui::CreateChild(account, "AccountInitialDisc");
     ui::Place(disc, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {28.0f, 0.0f}, {96.0f, 96.0f});
@@ -219,9 +219,9 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
             if (FacebookSdkHost* host = self.get()) host->Close(accepted);
         });
     };
-    button(names::kContinue, name.empty() ? "Continue" : "Continue as " + FirstName(name), 748.0f,
+    button(names::kContinue, name.empty() ? "Continue" : "Continue as " + FirstName(name), 778.0f,
            true, true);
-    button(names::kCancel, "Cancel", 900.0f, false, false);
+    button(names::kCancel, "Cancel", 930.0f, false, false);
 
     engine::Log("FacebookSdk: login sheet shown");
     Paint();

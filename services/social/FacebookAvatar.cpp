@@ -45,15 +45,17 @@ void FacebookAvatar::Refresh() {
                        : user->name.empty() ? loggedInText
                                             : user->name);
     }
+    if (engine::Label* label = detail.get())
+        label->SetText(user == nullptr ? loggedOutDetail : loggedInDetail);
     engine::Image* picture = image.get();
     if (picture == nullptr) return;
     picture->gameObject().SetActive(user != nullptr);
-    if (user == nullptr) return;
-    const bool placeholder = user->avatar == nullptr;
-    picture->SetPicture(user->avatar);
+    // Painted even while hidden, so nothing keeps the colours of an earlier theme.
+    const bool placeholder = user == nullptr || user->avatar == nullptr;
+    picture->SetPicture(user != nullptr ? user->avatar : nullptr);
     picture->SetColor(placeholder ? disc_ : engine::colors::kWhite);
     if (engine::Label* letter = initial.get()) {
-        letter->SetText(AvatarInitial(user->name));
+        letter->SetText(AvatarInitial(user != nullptr ? user->name : ""));
         letter->SetColor(letter_);
         letter->SetEnabled(placeholder);
     }

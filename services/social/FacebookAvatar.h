@@ -16,7 +16,8 @@ namespace services {
 
 // Shows the logged user: their picture on `image`, or, when it did not decode, the
 // placeholder (their initial on a disc); `image`'s object is hidden while nobody is logged
-// in. `name` shows who is logged in, or `loggedOutText`.
+// in. `name` shows who is logged in, or `loggedOutText`; `detail` a line under it for each
+// case.
 class FacebookAvatar : public engine::Behaviour {
   public:
     engine::Ref<engine::Image> image;
@@ -24,6 +25,9 @@ class FacebookAvatar : public engine::Behaviour {
     engine::Ref<engine::Label> name;     // may be empty
     std::string loggedOutText;
     std::string loggedInText = "Logged in";  // when the profile has no name
+    engine::Ref<engine::Label> detail;       // may be empty
+    std::string loggedOutDetail;
+    std::string loggedInDetail;
 
     // The placeholder's colours; the owner keeps them in its theme.
     void SetPlaceholderColours(engine::Color disc, engine::Color letter);

@@ -65,6 +65,27 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     engine::Settings::Reset();
 }
 
+// The one request that carries something of the player's says so; the others say they do not.
+TEST(About, ThePictureRequestIsNamedWithTheProfileIdItCarries) {
+    engine::Settings::LoadJson({{"endpoints", {{"graph_picture", "https://graph.example.org"}}},
+                                {"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    std::string text = scene::PrivacyText("/data");
+    EXPECT_TRUE(Contains(text, "your profile picture and id.")) << text;
+    EXPECT_TRUE(Contains(text,
+                         "It asks graph.example.org after you log in with Facebook, for "
+                         "your profile picture."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "Apart from your profile id in the picture request, none of "
+                         "these requests carries anything about you or your games."))
+        << text;
+    engine::Settings::LoadJson({{"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    text = scene::PrivacyText("/data");
+    EXPECT_FALSE(Contains(text, "profile id")) << text;
+    EXPECT_TRUE(Contains(text, " None of these requests carries anything about you")) << text;
+    engine::Settings::Reset();
+}
+
 TEST(About, AFolderInTheHomeFolderIsShownFromTilde) {
     const char* saved = std::getenv("HOME");
     const std::optional<std::string> home =

@@ -505,10 +505,16 @@ TEST_F(SocialLogin, TheAvatarShowsThePictureOrThePlaceholder) {
     view.initial = engine::MakeRef(&letter);
     view.name = engine::MakeRef(&name);
     view.loggedOutText = "Not logged in";
+    GameObject& detailObject = engine::ui::CreateChild(card, "Detail");
+    engine::Label& detail = engine::ui::AddLabel(detailObject, "", 30, {});
+    view.detail = engine::MakeRef(&detail);
+    view.loggedOutDetail = "Log in for a hint";
+    view.loggedInDetail = "Logged in";
     view.SetPlaceholderColours(engine::Color::Hex(0x336699), engine::Color::Hex(0xFFFFFF));
     Run(0.1);
     EXPECT_FALSE(imageObject.activeSelf());
     EXPECT_EQ(name.text(), "Not logged in");
+    EXPECT_EQ(detail.text(), "Log in for a hint");
 
     pictures.Serve("");
     LogInThroughTheSheet();
@@ -518,6 +524,7 @@ TEST_F(SocialLogin, TheAvatarShowsThePictureOrThePlaceholder) {
     EXPECT_TRUE(letter.enabled());
     EXPECT_EQ(letter.text(), "R");
     EXPECT_EQ(name.text(), "Robin Example");
+    EXPECT_EQ(detail.text(), "Logged in");
 
     pictures.Serve(Png(dir.path(), 100, 200));
     LogInThroughTheSheet();
