@@ -94,7 +94,7 @@ void AnswerLogin(bool accepted, const std::vector<std::string>& permissions,
     LoginResult result;
     if (accepted) {
         Session session;
-        session.userId = engine::Settings::GetString("sdk.facebook.user_id", "");
+        session.userId = engine::Settings::GetString("sdk.facebook.user_id", "100000000004242");
         session.name = UserName();
         // A later login adds to what the earlier ones granted.
         if (state.session && state.session->userId == session.userId)
@@ -123,7 +123,7 @@ void AnswerLogin(bool accepted, const std::vector<std::string>& permissions,
 }
 
 std::string UserName() {
-    return engine::Settings::GetString("sdk.facebook.user_name", "");
+    return engine::Settings::GetString("sdk.facebook.user_name", "Robin Example");
 }
 
 }  // namespace detail
