@@ -273,7 +273,9 @@ void MFacebookController::CheckFacebookAutologin() {
 
 engine::Routine MFacebookController::WaitForAutologin() {
     _isWaitFB = true;
-    co_await engine::WaitUntil{[] { return FacebookSdk::IsInitialized(); }};
+    // Only the SDK's own routine ends the wait: an idle game sleeps meanwhile, and one whose
+    // SDK never starts does not spin.
+    co_await engine::WaitIdleUntil{[] { return FacebookSdk::IsInitialized(); }};
     if (!FacebookSdk::IsLoggedIn()) {
         Login();
     } else if (!loggedUser || loggedUser->avatar == nullptr) {

@@ -47,9 +47,9 @@ class SocialApp : public ::testing::Test {
         const fs::path file = dir / ("run" + std::to_string(++runs) + ".txt");
         std::ofstream(file) << script;
         std::vector<std::string> args = server.SetArgs();
-        for (const std::string& a : {std::string("--headless"), std::string("--data-dir"),
-                                     (dir / folder).string(), std::string("--script"),
-                                     file.string()}) {
+        for (const std::string& a :
+             {std::string("--headless"), std::string("--data-dir"), (dir / folder).string(),
+              std::string("--script"), file.string()}) {
             args.push_back(a);
         }
         return RunNinefold(args);
@@ -88,7 +88,8 @@ expect-pref Hints 4
     EXPECT_EQ(asked[0].Query("width"), "100");
     EXPECT_EQ(asked[0].Query("height"), "100");
     EXPECT_EQ(asked[0].status, 200);
-    engine::Result<engine::RgbaImage> avatar = engine::DecodeImage(ReadAll(dir / "first" / "avatar.pic"));
+    engine::Result<engine::RgbaImage> avatar =
+        engine::DecodeImage(ReadAll(dir / "first" / "avatar.pic"));
     ASSERT_TRUE(avatar.ok()) << avatar.error();
     EXPECT_EQ(avatar->width, 100);
     EXPECT_FALSE(fs::exists(dir / "first" / "avatar.pic.tmp"));
@@ -123,8 +124,8 @@ expect-pref facebook_logins_count 1
     bool requested = false;
     for (const testing_support::RecordedRequest& r : server.Requests("/games/progress"))
         requested |= r.Query("type") == "fb_login";
-    const bool logged = ReadAll(dir / "second" / "ninefold.log").find("type=fb_login") !=
-                        std::string::npos;
+    const bool logged =
+        ReadAll(dir / "second" / "ninefold.log").find("type=fb_login") != std::string::npos;
     EXPECT_TRUE(requested || logged) << run.output;
     EXPECT_TRUE(server.Requests(kPicturePath).empty()) << "the link fetches no picture";
 }

@@ -157,8 +157,7 @@ TEST_F(SocialInScene, TheSheetCoversTheBoardAndAFirstLoginPaysAHintIntoIt) {
     ASSERT_TRUE(Sdk::PressContinue());
     Frames(30);  // the picture request fails at once: the placeholder stands for it
     EXPECT_EQ(GameManager::Hints(), hints + 1);
-    EXPECT_EQ(Find("LabelHints")->GetComponent<engine::Label>()->text(),
-              std::to_string(hints + 1));
+    EXPECT_EQ(Find("LabelHints")->GetComponent<engine::Label>()->text(), std::to_string(hints + 1));
     EXPECT_TRUE(log.Contains("Toast: \"You've received 1 hints\" for 2 s"));
     EXPECT_FALSE(Shown(names::kLoginButton));
     EXPECT_TRUE(Shown(names::kAvatar));
