@@ -87,6 +87,13 @@ void FinishInit(bool succeeded) {
     }
 }
 
+void AbandonPending() {
+    SdkState& state = State();
+    if (state.phase == InitPhase::Running) state.phase = InitPhase::NotStarted;
+    state.initCallbacks.clear();
+    state.loginOpen = false;
+}
+
 void AnswerLogin(bool accepted, const std::vector<std::string>& permissions,
                  const std::function<void(const LoginResult&)>& callback) {
     SdkState& state = State();

@@ -107,17 +107,14 @@ void FacebookSdkHost::Awake() {
     instance_ = this;
 }
 
-// A routine of this host ends with it: whatever waited on it is told it failed or was
-// cancelled, so no caller waits for ever.
+// The host goes only with the app: what waited on it is dropped unanswered, as a cancel or a
+// failure would count as the player's or the network's answer.
 void FacebookSdkHost::OnDestroy() {
     if (instance_ != this) return;
     instance_ = nullptr;
-    if (sheet_ != nullptr) {
-        std::function<void(bool)> answer = std::move(sheet_->answer);
-        sheet_.reset();
-        if (answer) answer(false);
-    }
-    detail::FinishInit(false);
+    if (sheet_ != nullptr) engine::Log("FacebookSdk: the login sheet closed with its host");
+    sheet_.reset();
+    detail::AbandonPending();
 }
 
 // The sheet answers the back key as Cancel, and the press goes no further.

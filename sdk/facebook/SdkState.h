@@ -39,6 +39,8 @@ struct SdkState {
 SdkState& State();
 // Ends a running initialisation and runs its completions.
 void FinishInit(bool succeeded);
+// Forgets a running initialisation and the open login, running nothing.
+void AbandonPending();
 // Ends the open login: granted to the configured user, or not.
 void AnswerLogin(bool accepted, const std::vector<std::string>& permissions,
                  const std::function<void(const LoginResult&)>& callback);

@@ -160,7 +160,7 @@ TEST_F(FacebookSdkTest, ContinueGrantsTheConfiguredUserWhatWasAskedAndTheSession
     EXPECT_FALSE(FacebookSdk::CurrentProfile());
 }
 
-TEST_F(FacebookSdkTest, CancelTheBackKeyAndALostHostEndTheLoginWithoutAToken) {
+TEST_F(FacebookSdkTest, CancelAndTheBackKeyEndTheLoginWithoutAToken) {
     Initialise();
     LogIn({});
     EXPECT_EQ(Text(names::kMessage),
@@ -169,18 +169,29 @@ TEST_F(FacebookSdkTest, CancelTheBackKeyAndALostHostEndTheLoginWithoutAToken) {
     LogIn();
     Back();
     EXPECT_FALSE(Controller::SheetShown());
-    LogIn();
-    canvas->world().Destroy(*canvas);
-    engine.StepFrames(1);
-    ASSERT_EQ(results.size(), 3u);
+    ASSERT_EQ(results.size(), 2u);
     for (const LoginResult& r : results) {
         EXPECT_FALSE(r.accessToken);
         EXPECT_TRUE(r.cancelled);
     }
     EXPECT_FALSE(FacebookSdk::IsLoggedIn());
+}
+
+// The host goes with the app: nothing pending is answered, as a cancel would be taken for the
+// player's; what comes after fails plainly.
+TEST_F(FacebookSdkTest, WhatWaitsOnAHostThatGoesIsDroppedUnanswered) {
+    Initialise();
     LogIn();
-    ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[3].error, "no host to show the login sheet");
+    Controller::Reset();
+    int completions = 0;
+    FacebookSdk::Init([&] { ++completions; });
+    canvas->world().Destroy(*canvas);
+    engine.StepSeconds(0.5);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(completions, 0);
+    FacebookSdk::Init([&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(FacebookSdk::IsInitialized()) << "no host to run in";
 }
 
 TEST_F(FacebookSdkTest, ASecondLoginWhileTheSheetIsUpIsRefusedAndTheFirstStillAnswers) {
