@@ -32,6 +32,8 @@
 #include "scene/DialogLooks.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/SocialLogin.h"
+#include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
 #include "sdk/gaid/GaidPlugin.h"
@@ -102,7 +104,7 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
-    engine::Ref<GameObject> consentPanel;
+    engine::Ref<GameObject> consentPanel{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -605,6 +607,7 @@ struct Builder {
                 }
             });
         }
+        BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -705,6 +708,7 @@ struct Builder {
                                          [] { engine::Application::Quit(); }, {});
             }
         });
+        menu->_fbButton = BuildFacebookAccount(panel, *colours).ref();
         panel.SetActive(false);
     }
 
@@ -718,6 +722,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
+        StartFacebookSdk(world, colours);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -765,6 +770,7 @@ struct Builder {
         Covers(overlay);
         Layout(canvas, column);
         Services();
+        StartFacebookController(world);
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -884,6 +890,8 @@ struct Builder {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("login sheet",
+                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
