@@ -9,6 +9,7 @@
 
 #include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
 
 namespace engine {
 namespace {
@@ -292,6 +293,15 @@ void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* erro
 }
 
 }  // namespace detail
+
+HttpOptions HttpOptionsFromSettings() {
+    HttpOptions options;
+    options.connectTimeoutMs = Settings::GetInt("http.connect_timeout_ms", 10000);
+    options.totalTimeoutMs = Settings::GetInt("http.total_timeout_ms", 30000);
+    options.maxBodyBytes =
+        static_cast<std::size_t>(Settings::GetInt("http.max_body_bytes", 8 * 1024 * 1024));
+    return options;
+}
 
 const std::string& HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
