@@ -104,9 +104,11 @@ engine::Routine LoadingScreenPopup::Showing(double preShow, bool countdown) {
     timer = 0.0;
     while (_isShowing && timer < preShow) {
         if (countdown) {
+            // N + 1 down to 1, each for an equal share of the countdown (rounding down would
+            // show N + 1 for one frame only and 0 for the last share).
             const double progress = std::clamp(timer / preShow, 0.0, 1.0);
             const int number =
-                static_cast<int>(std::floor((startingCount() + 1) * (1.0 - progress)));
+                std::max(1, static_cast<int>(std::ceil((startingCount() + 1) * (1.0 - progress))));
             if (engine::Label* label = _textCountdown.get()) label->SetText(std::to_string(number));
         }
         co_await engine::NextFrame{};

@@ -12,36 +12,12 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
 #include "tests/ads/AdsFixture.h"
+#include "tests/ads/CountingUnit.h"
 
 namespace {
 
 using namespace ads_testing;
 using AdNetworks::AdUnitType;
-
-// A unit whose SDK half only counts: how often it was handed to the SDK, how often a request
-// was not served, and how often it was asked to load.
-class CountingUnit : public AdNetworks::InterstitialAdUnit {
-  public:
-    int shows = 0;
-    int notShown = 0;
-    int loads = 0;
-
-    void Initialize(bool consent, AdNetworksManager* caller) override {
-        _unitName = "test";
-        InterstitialAdUnit::Initialize(consent, caller);
-    }
-    void Load() override {
-        ++loads;
-        InterstitialAdUnit::Load();
-    }
-    // What the SDK would report.
-    void Loaded() { OnLoaded(); }
-    void SetStatus(LoadStatus status) { SetLoadStatus(status); }
-
-  protected:
-    void _ShowAds() override { ++shows; }
-    void _AdsNotShowedHandler() override { ++notShown; }
-};
 
 class AdUnitTest : public AdsFixture {
   protected:
