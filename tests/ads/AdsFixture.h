@@ -130,11 +130,11 @@ class AdsFixture : public ::testing::Test {
     }
 
     // Events the analytics stand-in received, in order.
-    std::vector<nlohmann::json> AnalyticsEvents(const std::string& name) const {
-        std::vector<nlohmann::json> events;
+    std::vector<nlohmann::ordered_json> AnalyticsEvents(const std::string& name) const {
+        std::vector<nlohmann::ordered_json> events;
         std::ifstream in(dir_ / "data" / "analytics.jsonl");
         for (std::string line; std::getline(in, line);) {
-            nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+            nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
             if (!event.is_discarded() && event.value("name", "") == name) events.push_back(event);
         }
         return events;

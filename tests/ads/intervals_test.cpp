@@ -28,6 +28,7 @@ class IntervalsTest : public AdsFixture {
     void SetUp() override {
         AdsFixture::SetUp();
         sdk::firebase::TestController::Reset();
+        manager_ = &MakeManager(nullptr, /*autoInitialize=*/false);  // the log goes through it
     }
     void TearDown() override {
         sdk::firebase::TestController::Reset();
@@ -47,6 +48,8 @@ class IntervalsTest : public AdsFixture {
         EXPECT_TRUE(remote.isUpdated());
         return remote;
     }
+    AdNetworksManager* manager_ = nullptr;
+
     // Moves the clock to `seconds` after launch in one frame.
     void At(double seconds) { LongFrame(seconds - engine::Time::realtimeSinceStartup()); }
 };
@@ -132,7 +135,7 @@ TEST_F(IntervalsTest, BeforeTheFetchRemoteIntervalsKeepTheirLocalDelay) {
 // Through a unit: a request inside the interval is refused and keeps no close callback; a
 // closed rewarded video restarts the interstitial's interval.
 TEST_F(IntervalsTest, AUnitRefusedByItsIntervalKeepsNoCallbackAndARewardedCloseRestartsIt) {
-    AdNetworksManager& manager = MakeManager(nullptr, /*autoInitialize=*/false);
+    AdNetworksManager& manager = *manager_;
     auto unit = std::make_shared<CountingUnit>();
     unit->identifierAndroid = kInterId;
     unit->intervals.intervals.delayBetweenAds = 60;
