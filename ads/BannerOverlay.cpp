@@ -1,5 +1,7 @@
 #include "ads/BannerOverlay.h"
 
+#include <algorithm>
+
 #include "ads/AdNetworksManager.h"
 #include "ads/BannerAdUnit.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +15,13 @@ namespace ads::AdNetworks {
 
 float BannerOverlay::BannerHeight() {
     return static_cast<float>(engine::Screen::Current().dpi / kDpiPerPixel);
+}
+
+float BannerOverlay::StripHeight(bool top) {
+    const engine::Screen& screen = engine::Screen::Current();
+    const engine::Rect safe = screen.SafeArea();
+    const float inset = top ? static_cast<float>(screen.height) - safe.yMax() : safe.y;
+    return BannerHeight() + std::max(0.0f, inset);
 }
 
 void BannerOverlay::Start() {
@@ -49,13 +58,23 @@ void BannerOverlay::Create() {
 
     engine::GameObject& strip = engine::ui::CreateChild(canvasObject, "ImageBannerOverlay");
     engine::ui::AddImage(strip, engine::Color{0.0f, 0.0f, 0.0f, kAlpha}).SetRaycastTarget(false);
-    const float y = top ? 1.0f : 0.0f;
-    auto* rt = strip.GetComponent<engine::RectTransform>();
+    strip_ = strip.ref();
+    top_ = top;
+    fittedScreen_ = 0;
+    Fit();
+}
+
+// A full-width strip flush with the bottom or top edge.
+void BannerOverlay::Fit() {
+    engine::GameObject* strip = strip_.get();
+    if (strip == nullptr || fittedScreen_ == engine::Screen::generation()) return;
+    fittedScreen_ = engine::Screen::generation();
+    const float y = top_ ? 1.0f : 0.0f;
+    auto* rt = strip->GetComponent<engine::RectTransform>();
     rt->SetLocalScale({1, 1});
     rt->SetAnchors({0, y}, {1, y});
     rt->SetPivot({0.5f, y});
-    rt->SetOffsetMin({0, 0});
-    rt->SetOffsetMax({0, BannerHeight()});
+    rt->SetSizeDelta({0, StripHeight(top_)});
     rt->SetAnchoredPosition({0, 0});
 }
 
@@ -66,6 +85,7 @@ void BannerOverlay::Update() {
     engine::GameObject* panel = _panel.get();
     AdNetworksManager* manager = AdNetworksManager::instance();
     if (panel == nullptr || manager == nullptr) return;
+    Fit();
     if (!manager->IsShowBannerOverlayAlways()) {
         const bool showing = manager->IsBannerShowing();
         if (panel->activeSelf() != showing) panel->SetActive(showing);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AdNetworksManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
@@ -26,26 +27,26 @@
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
-#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
 #include "scene/ConsentLooks.h"
 #include "scene/DialogLooks.h"
+#include "scene/GameAds.h"
+#include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
-#include "scene/GameLayout.h"
 #include "shell/Toast.h"
-#include "services/consent_config/GDPRConsent.h"
-#include "services/consent_config/GDPRPanel.h"
 
 namespace scene {
 namespace {
@@ -55,7 +56,6 @@ using engine::GameObject;
 using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
-
 
 using Role = game::ThemeRole;
 
@@ -688,11 +688,15 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
+        ui::ButtonParts about =
+            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
+                  {440, 120});
         OnClick(about.button, [] { ShowAbout(); });
-        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
+        ui::ButtonParts quit =
+            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
+                  {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
                 dialogs->ShowYesNoDialog("Quit Ninefold?",
@@ -754,6 +758,7 @@ struct Builder {
         GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
         ThemedToast(shell::CreateToast(toastCanvas));
         NativePopups();
+        BuildAds(world, *colours);
         shell::CreateScreenFader(world);
         Covers(overlay);
         Layout(canvas, column);
@@ -859,6 +864,7 @@ struct Builder {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("ad", [] { return AdCoversTheGame(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();

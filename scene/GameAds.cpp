@@ -1,0 +1,132 @@
+#include "scene/GameAds.h"
+
+#include <cmath>
+#include <string>
+
+#include "ads/AdNetworksManager.h"
+#include "ads/AdsSettings.h"
+#include "ads/AmazonIntergator.h"
+#include "ads/LoadingScreenPopup.h"
+#include "ads/UIRotate.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Settings.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/UiBuild.h"
+#include "game/screens/ThemePainter.h"
+#include "sdk/mediation/MediationAds.h"
+
+namespace scene {
+namespace {
+
+using engine::GameObject;
+using engine::Settings;
+using Role = game::ThemeRole;
+namespace ui = engine::ui;
+
+// Above dialogs and toasts, beneath the SDK's full-screen ads (75) and native dialogs (80).
+constexpr int kLoadingScreenOrder = 72;
+constexpr int kSpinnerDots = 10;
+
+void Intervals(ads::AdNetworks::IntervalsSettings& intervals, const std::string& prefix) {
+    ads::AdNetworks::IntervalsSetting& rule = intervals.intervals;
+    rule.delayFirst = static_cast<float>(Settings::GetDouble(prefix + ".first_delay", -1.0));
+    rule.delayBetweenAds = static_cast<float>(Settings::GetDouble(prefix + ".delay", 60.0));
+    rule.isRemote = true;
+    rule.isRemoteFirst = true;
+}
+
+}  // namespace
+
+std::shared_ptr<ads::AdNetworks::AdsSettings> GameAdsSettings() {
+    auto settings = std::make_shared<ads::AdNetworks::AdsSettings>();
+    auto& banner = *settings->_bannerUnits._adUnit;
+    banner.identifierAndroid = Settings::GetString("ads.banner_unit_id", "");
+    banner.adPosition = ads::AdNetworks::BannerAdUnit::Position::Bottom;
+    banner.isShowOnLoad = true;  // from launch, and again after every initialisation
+
+    auto& interstitial = *settings->_interstitialUnits._adUnit;
+    interstitial.identifierAndroid = Settings::GetString("ads.interstitial_unit_id", "");
+    Intervals(interstitial.intervals, "ads.interstitial");
+
+    auto midgame = std::make_shared<ads::AdNetworks::MaxAdsInterstitialAdUnit>();
+    midgame->_name = "midgame";
+    midgame->identifierAndroid = Settings::GetString("ads.midgame_unit_id", "");
+    Intervals(midgame->intervals, "ads.midgame");
+    settings->_interstitialUnits._adUnitsCustom.push_back(midgame);
+
+    settings->_rewardedVideoUnits._adUnit->identifierAndroid =
+        Settings::GetString("ads.rewarded_unit_id", "");
+    return settings;
+}
+
+void BuildAds(engine::World& world, game::ThemePainter& colours) {
+    // The manager and the bidding set-up are services: a later scene finds them alive.
+    if (world.FindObjectOfType<ads::AdNetworksManager>() == nullptr) {
+        GameObject& object = world.Create("AdNetworksManager");
+        auto& manager = object.AddComponent<ads::AdNetworksManager>();
+        manager.settingsDefault = GameAdsSettings();
+        manager.autoInitialize = true;  // with consent, until the consent chain starts them again
+        manager._isLog = Settings::GetBool("ads.log", true);
+    }
+    if (world.FindObjectOfType<ads::AmazonIntergator>() == nullptr) {
+        world.Create("AmazonIntergator").AddComponent<ads::AmazonIntergator>();
+    }
+    if (ads::LoadingScreenPopup::instance() == nullptr) BuildLoadingScreen(world, colours);
+}
+
+ads::LoadingScreenPopup& BuildLoadingScreen(engine::World& world, game::ThemePainter& colours) {
+    GameObject& canvas =
+        ui::CreateCanvas(world, "LoadingScreenCanvas", kLoadingScreenOrder, {1080, 1920}, 0.0f);
+    canvas.GetComponent<engine::CanvasScaler>()->SetScreenMatchMode(
+        engine::ScreenMatchMode::Expand);
+    auto& screen = canvas.AddComponent<ads::LoadingScreenPopup>();
+
+    GameObject& panel = ui::CreateChild(canvas, "LoadingScreenPopup");
+    ui::Stretch(panel);
+    colours.Add(ui::AddImage(panel, {}), Role::Scrim);  // takes the taps meant for the game
+
+    GameObject& card = ui::CreateChild(panel, "LoadingScreenCard");
+    ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {560, 560});
+    colours.Add(ui::AddImage(card, {}, engine::ShapeKind::RoundedRectangle, 48.0f), Role::Card);
+
+    // Dots on a ring, fading along it, turned by UIRotate.
+    GameObject& spinner = ui::CreateChild(card, "Spinner");
+    ui::Place(spinner, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {300, 300});
+    spinner.AddComponent<ads::UIRotate>();
+    constexpr float kPi = 3.14159265f;
+    for (int i = 0; i < kSpinnerDots; ++i) {
+        const float angle = 2.0f * kPi * static_cast<float>(i) / kSpinnerDots;
+        GameObject& dot = ui::CreateChild(spinner, "Dot" + std::to_string(i));
+        ui::Place(dot, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                  {120.0f * std::sin(angle), 120.0f * std::cos(angle)}, {40, 40});
+        colours.Add(ui::AddImage(dot, {}, engine::ShapeKind::Circle), Role::Accent);
+        dot.AddComponent<engine::CanvasGroup>().SetAlpha(1.0f - 0.85f * i / kSpinnerDots);
+    }
+
+    GameObject& count = ui::CreateChild(card, "LabelAdsBreakCountdown");
+    ui::Place(count, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {200, 180});
+    engine::Label& number =
+        ui::AddLabel(count, "", 110, {}, engine::TextAnchor::MiddleCenter, true);
+    colours.Add(number, Role::CardText);
+
+    GameObject& caption = ui::CreateChild(card, "LabelLoadingAd");
+    ui::Place(caption, {0, 0}, {1, 0}, {0.5f, 0}, {0, 50}, {0, 70});
+    engine::Label& text = ui::AddLabel(caption, "Ad coming up", 44, {});
+    colours.Add(text, Role::Muted);
+
+    screen._panel = panel.ref();
+    screen._textCountdown = engine::MakeRef(&number);
+    screen._isTimeStop = false;  // the flow's cover stands the clock; the spinner turns
+    panel.SetActive(false);
+    return screen;
+}
+
+bool AdCoversTheGame() {
+    const ads::LoadingScreenPopup* screen = ads::LoadingScreenPopup::instance();
+    return (screen != nullptr && screen->State()) ||
+           sdk::mediation::MediationAds::IsFullScreenAdShowing();
+}
+
+}  // namespace scene
