@@ -29,8 +29,10 @@ namespace ui = engine::ui;
 constexpr int kLoadingScreenOrder = 72;
 constexpr int kSpinnerDots = 10;
 
-void Intervals(ads::AdNetworks::IntervalsSettings& intervals, const std::string& prefix) {
-    ads::AdNetworks::IntervalsSetting& rule = intervals.intervals;
+// The intervals and the ads-break countdown of an interstitial unit, from ads.<prefix>.*.
+void Interstitial(ads::AdNetworks::InterstitialAdUnit& unit, const std::string& prefix) {
+    unit._isShowAdsBreakPopup = Settings::GetBool(prefix + ".ads_break", false);
+    ads::AdNetworks::IntervalsSetting& rule = unit.intervals.intervals;
     rule.delayFirst = static_cast<float>(Settings::GetDouble(prefix + ".first_delay", -1.0));
     rule.delayBetweenAds = static_cast<float>(Settings::GetDouble(prefix + ".delay", 60.0));
     rule.isRemote = true;
@@ -48,12 +50,12 @@ std::shared_ptr<ads::AdNetworks::AdsSettings> GameAdsSettings() {
 
     auto& interstitial = *settings->_interstitialUnits._adUnit;
     interstitial.identifierAndroid = Settings::GetString("ads.interstitial_unit_id", "");
-    Intervals(interstitial.intervals, "ads.interstitial");
+    Interstitial(interstitial, "ads.interstitial");
 
     auto midgame = std::make_shared<ads::AdNetworks::MaxAdsInterstitialAdUnit>();
     midgame->_name = "midgame";
     midgame->identifierAndroid = Settings::GetString("ads.midgame_unit_id", "");
-    Intervals(midgame->intervals, "ads.midgame");
+    Interstitial(*midgame, "ads.midgame");
     settings->_interstitialUnits._adUnitsCustom.push_back(midgame);
 
     settings->_rewardedVideoUnits._adUnit->identifierAndroid =
