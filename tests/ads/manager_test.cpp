@@ -12,7 +12,11 @@
 
 #include "ads/BannerOverlay.h"
 #include "ads/MaxAmazonDependentCaller.h"
+#include "sdk/firebase/RemoteConfig.h"
+#include "sdk/firebase/TestController.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
+#include "services/consent_config/FirebaseInitializer.h"
+#include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "tests/ads/AdsFixture.h"
 #include "tests/support/ScriptedAds.h"
 
@@ -276,6 +280,33 @@ TEST_F(ManagerTest, BiddingComesBeforeTheFirstLoadsOnly) {
     Wait(3.0);
     EXPECT_EQ(AdsTestController::loadCalls(kInterId), 2);
     EXPECT_EQ(sdk::bidding::TestController::requests().size(), bids);
+}
+
+// The bid sizes are remote values, read once they are fetched and kept for the run.
+TEST_F(ManagerTest, TheFirstRewardedBidTakesItsSizeFromRemoteConfiguration) {
+    sdk::firebase::TestController::Reset();
+    sdk::firebase::TestController::ScriptNextFetch(sdk::firebase::FetchOutcome::Succeeds(
+        {{"amazon_rewarded_width", "300"}, {"amazon_rewarded_height", "250"}}));
+    engine::GameObject& firebase = engine_.world().Create("Firebase");
+    firebase.AddComponent<services::FirebaseInitializer>();
+    auto& remote = firebase.AddComponent<services::FirebaseRemoteConfigController>();
+    for (int i = 0; i < 10 && !remote.isUpdated(); ++i) {
+        Frames(1);
+        sdk::firebase::TestController::WaitForWorkers();
+    }
+    ASSERT_TRUE(remote.isUpdated());
+    Ready();
+    bool found = false;
+    for (const auto& request : sdk::bidding::TestController::requests()) {
+        if (request.slotId != engine::Settings::GetString("ads.bidding.rewarded_slot_id", "?"))
+            continue;
+        found = true;
+        EXPECT_EQ(request.width, 300);
+        EXPECT_EQ(request.height, 250);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ads::MaxAmazonDependentCaller::RemoteInterWidth().Value(), 320) << "not set remotely";
+    sdk::firebase::TestController::Reset();
 }
 
 // Every paid impression is reported once, with its 11 parameters in order, also after the

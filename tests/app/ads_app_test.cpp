@@ -3,9 +3,12 @@
 // once its interval has passed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/Prefs.h"
 #include "game/board/GameManager.h"
@@ -74,6 +77,23 @@ TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
         "expect-pref Hints 1\nexpect-text LabelHints 1\n";
     Outcome run = Play(script);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    // Ids and keys go into the log and the analytics only as short tags.
+    std::ifstream settingsFile(std::string(NINEFOLD_SOURCE_ROOT) + "/config/settings.json");
+    const nlohmann::json settings = nlohmann::json::parse(settingsFile);
+    std::ifstream analyticsFile(std::filesystem::path(data) / "analytics.jsonl");
+    const std::string analytics((std::istreambuf_iterator<char>(analyticsFile)), {});
+    EXPECT_NE(analytics.find("ad_impression"), std::string::npos);
+    const nlohmann::json& ads = settings["ads"];
+    for (const std::string id :
+         {ads["max_sdk_key"].get<std::string>(), ads["banner_unit_id"].get<std::string>(),
+          ads["interstitial_unit_id"].get<std::string>(), ads["midgame_unit_id"].get<std::string>(),
+          ads["rewarded_unit_id"].get<std::string>(), ads["bidding"]["app_id"].get<std::string>(),
+          ads["bidding"]["banner_slot_id"].get<std::string>(),
+          ads["bidding"]["rewarded_slot_id"].get<std::string>()}) {
+        EXPECT_EQ(run.output.find(id), std::string::npos) << id << " is logged";
+        EXPECT_EQ(analytics.find(id), std::string::npos) << id << " is reported";
+    }
 }
 
 TEST_F(AdsApp, ARewardedVideoClosedEarlyPaysNothing) {
