@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/UIRotate.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/ads/AdsFixture.h"
 #include "tests/ads/CountingUnit.h"
 
@@ -175,6 +177,19 @@ TEST_F(LoadingScreenTest, RemoteTimingsNeedAKeyAndElseKeepTheLocalValue) {
     timing._isRemote = false;
     timing._keyRemote = "ads_break_seconds";
     EXPECT_EQ(timing.timing(), 3.25f);
+}
+
+// The spinner turns clockwise at 20 degrees a second of game time and stands with the clock.
+TEST_F(LoadingScreenTest, TheSpinnerTurnsWithTheGameClock) {
+    engine::GameObject& spinner = engine::ui::CreateChild(*screen_->_panel, "Spinner");
+    spinner.AddComponent<ads::UIRotate>();
+    auto* rt = spinner.GetComponent<engine::RectTransform>();
+    screen_->_panel->SetActive(true);
+    LongFrame(1.5);
+    EXPECT_NEAR(rt->localRotation(), -30.0f, 1e-3f);
+    engine::Time::SetTimeScale(0.0);
+    LongFrame(2.0);
+    EXPECT_NEAR(rt->localRotation(), -30.0f, 1e-3f);
 }
 
 }  // namespace

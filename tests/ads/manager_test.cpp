@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads/AmazonIntergator.h"
 #include "ads/BannerOverlay.h"
 #include "ads/MaxAmazonDependentCaller.h"
 #include "sdk/firebase/RemoteConfig.h"
@@ -394,6 +395,25 @@ TEST_F(ManagerTest, LabelsPickUnitsAndEventsMatchIdsByContainment) {
     EXPECT_EQ(disposed.rawLoadStatus(), LoadStatus::failed);
     Wait(6.0);
     EXPECT_EQ(disposed.rawLoadStatus(), LoadStatus::failed) << "no reload for a disposed unit";
+}
+
+TEST_F(ManagerTest, TheBiddingSdkIsSetUpOnceAtStartWithTheSettingsAppId) {
+    ASSERT_TRUE(engine::Settings::Override("ads.bidding.test_mode=true"));
+    engine::log::Capture log;
+    engine_.world().Create("AmazonIntergator").AddComponent<ads::AmazonIntergator>();
+    Frames(1);
+    EXPECT_EQ(sdk::bidding::TestController::appId(),
+              engine::Settings::GetString("ads.bidding.app_id", "?"));
+    EXPECT_EQ(sdk::bidding::TestController::mediationNetwork(), "max");
+    EXPECT_TRUE(sdk::bidding::BiddingSdk::IsTestMode());
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("###AmazonInit: ", 0) == 0) lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"###AmazonInit: Initializing...",
+                                               "###AmazonInit: Initialized!",
+                                               "###AmazonInit: Enable test mode and logging",
+                                               "###AmazonInit: Is test mode: True"}));
 }
 
 TEST_F(ManagerTest, TheFirstRegisteredManagerStaysCurrent) {
