@@ -34,6 +34,7 @@
 #include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/StatsLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -743,6 +744,7 @@ struct Builder {
         engine::Button* settings =
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+        BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
@@ -850,6 +852,7 @@ struct Builder {
         };
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
+        flow->AddCover("statistics", shown(overlay.FindChild("StatsPanel")));
         flow->AddCover("walkthrough", [] {
             const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
             return tutorial != nullptr && tutorial->isOpen();
