@@ -82,7 +82,7 @@ void AdNetworksManager::OnDestroySingleton() {
     UnsubscribeRevenueEvents();
     if (maxInitToken_ != 0) MediationSdk::OnSdkInitialized().Remove(maxInitToken_);
     maxInitToken_ = 0;
-    if (_adsSettingsToUse != nullptr) _adsSettingsToUse->Dispose();
+    // Nothing tears the SDK down: the units go with the manager, their handlers with them.
     _adsSettingsToUse = nullptr;
     if (_currentManager == this) _currentManager = nullptr;
 }

@@ -91,7 +91,7 @@ void MaxAdsBannerUnit::_ShowAds() {
 
 void MaxAdsBannerUnit::Hide() {
     BannerAdUnit::Hide();
-    MediationAds::HideBanner(identifierAndroid);
+    if (_isBannerCreated) MediationAds::HideBanner(identifierAndroid);
 }
 
 void MaxAdsBannerUnit::_AdsNotShowedHandler() {
