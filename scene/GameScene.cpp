@@ -28,6 +28,7 @@
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
 #include "scene/About.h"
+#include "scene/BannerClearance.h"
 #include "scene/ConsentLooks.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameAds.h"
@@ -745,6 +746,8 @@ struct Builder {
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
         BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
+        // Its buttons at the bottom stay clear of the banner.
+        if (GameObject* panel = overlay.FindChild("SettingsPanel")) KeepClearOfBanner(*panel);
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.

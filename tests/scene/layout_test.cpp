@@ -126,6 +126,19 @@ class Layout : public ::testing::Test {
         for (std::size_t i = 0; i < rects.size(); ++i) {
             EXPECT_FALSE(Overlap(rects[i], banner)) << blocks[i] << " lies under the banner";
         }
+        // So do the buttons at the bottom of the settings and the statistics.
+        for (const char* panel : {"SettingsPanel", "StatsPanel"}) {
+            engine::GameObject* object = engine->world().Find(panel, true);
+            ASSERT_NE(object, nullptr) << panel;
+            object->SetActive(true);
+            engine->StepFrames(2);
+            for (const char* button : {"ButtonAbout", "ButtonQuit", "ButtonStatsReset"}) {
+                engine::GameObject* b = object->FindChild(button);
+                if (b == nullptr) continue;
+                EXPECT_FALSE(Overlap(ScreenRect(button), banner)) << button << " under the banner";
+            }
+            object->SetActive(false);
+        }
         for (std::size_t a = 0; a < rects.size(); ++a) {
             for (std::size_t b = a + 1; b < rects.size(); ++b) {
                 EXPECT_FALSE(Overlap(rects[a], rects[b])) << blocks[a] << " and " << blocks[b];
