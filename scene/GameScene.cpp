@@ -572,6 +572,12 @@ struct Builder {
         // and hides fully below it.
         GameObject& area = ui::CreateChild(overlay, "NewGameArea");
         ui::Place(area, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 1920});
+        // While it is up, its buttons stand above the banner's strip; hidden, it goes fully
+        // below the screen's edge again.
+        LiftAboveBanner(area, [bg = backdrop.ref()] {
+            const GameObject* b = bg.get();
+            return b != nullptr && b->activeSelf();
+        });
         GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                   {0, game::MainMenu::kMenuHiddenY}, {1080, 880});

@@ -139,6 +139,12 @@ class Layout : public ::testing::Test {
             }
             object->SetActive(false);
         }
+        game::MainMenu::intance->OpenNewMenu(true);
+        engine->StepSeconds(0.5);
+        EXPECT_FALSE(Overlap(ScreenRect("ButtonExpert"), banner))
+            << "ButtonExpert under the banner";
+        game::MainMenu::intance->CloseNewMenu();
+        engine->StepSeconds(0.5);
         for (std::size_t a = 0; a < rects.size(); ++a) {
             for (std::size_t b = a + 1; b < rects.size(); ++b) {
                 EXPECT_FALSE(Overlap(rects[a], rects[b])) << blocks[a] << " and " << blocks[b];
