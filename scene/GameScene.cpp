@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "ads/AdNetworksManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
@@ -27,28 +26,35 @@
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
+#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
 #include "scene/BannerClearance.h"
 #include "scene/ConsentLooks.h"
 #include "scene/DialogLooks.h"
 #include "scene/GameAds.h"
-#include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/SocialLogin.h"
+#include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
+#include "scene/VpnLooks.h"
+#include "sdk/gaid/GaidPlugin.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
-#include "services/consent_config/GDPRConsent.h"
-#include "services/consent_config/GDPRPanel.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
+#include "scene/GameLayout.h"
 #include "shell/Toast.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/VpnCheckerController.h"
 
 namespace scene {
 namespace {
@@ -58,6 +64,7 @@ using engine::GameObject;
 using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
+
 
 using Role = game::ThemeRole;
 
@@ -99,7 +106,7 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
-    engine::Ref<GameObject> consentPanel;
+    engine::Ref<GameObject> consentPanel{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -608,6 +615,7 @@ struct Builder {
                 }
             });
         }
+        BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -696,15 +704,11 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about =
-            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
-                  {440, 120});
+        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
         OnClick(about.button, [] { ShowAbout(); });
-        ui::ButtonParts quit =
-            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
-                  {440, 120});
+        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
                 dialogs->ShowYesNoDialog("Quit Ninefold?",
@@ -712,6 +716,7 @@ struct Builder {
                                          [] { engine::Application::Quit(); }, {});
             }
         });
+        menu->_fbButton = BuildFacebookAccount(panel, *colours).ref();
         panel.SetActive(false);
     }
 
@@ -725,6 +730,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
+        StartFacebookSdk(world, colours);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -761,6 +767,7 @@ struct Builder {
         game::CreateFirstErrorTutorial(hintCanvas, colours);
         GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas, colours);
+        VpnCheck();
         Consent();
 
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
@@ -774,6 +781,7 @@ struct Builder {
         Covers(overlay);
         Layout(canvas, column);
         Services();
+        StartFacebookController(world);
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -798,6 +806,18 @@ struct Builder {
         layout.board = rect(column.FindChild("Board"));
         layout.buttonRow = rect(column.FindChild("ButtonRow"));
         layout.pad = rect(column.FindChild("NumberPad"));
+    }
+
+    // The advertising-id reader and the VPN check, whose layer covers the game (not the
+    // consent panel or the native dialogs) until the check passes. Both outlive the scene.
+    void VpnCheck() {
+        sdk::gaid::InstallPlugin();
+        world.Create("GAIDGetter").AddComponent<services::GAIDGetter>();
+        GameObject& object = world.Create("VpnCheckerController");
+        object.SetActive(false);  // it wakes with the scene's layer, not a plain one
+        auto& checker = object.AddComponent<services::VpnCheckerController>();
+        checker._panel = BuildVpnLayer(object, *colours).ref();
+        object.SetActive(true);
     }
 
     // The consent service with its panel. It outlives the scene, so a copy made by a later
@@ -872,10 +892,17 @@ struct Builder {
                    tips->currentStep < game::FirstErrorTutorial::kLastStep;
         });
         flow->AddCover("consent panel", shown(consentPanel.get()));
+        flow->AddCover("vpn check", [] {
+            const services::VpnCheckerController* checker =
+                services::VpnCheckerController::live();
+            return checker != nullptr && checker->IsLayerUp();
+        });
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("login sheet",
+                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
         flow->AddCover("ad", [] { return AdCoversTheGame(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
@@ -887,7 +914,7 @@ struct Builder {
 }  // namespace
 
 engine::Scene GameScene() {
-    return {"Game", [](engine::World& world) { Builder{world}.Build(); }};
+    return {"Game", [](engine::World& world) { Builder{.world = world}.Build(); }};
 }
 
 }  // namespace scene

@@ -13,6 +13,7 @@
 #include "engine/platform/Prefs.h"
 #include "game/board/GameManager.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -55,8 +56,10 @@ class AdsApp : public ::testing::Test {
         return std::to_string((level.blocks[open[k]].andNum + n) % 9 + 1);
     }
 
-    // An Easy game with the ads loaded (the SDK starts in 0.5 s; bids and loads take 2.3 s).
-    static constexpr const char* kStart = "wait 1\ntap ButtonEasy\nwait 4\n";
+    // Past the start-up check, an Easy game with the ads loaded (the SDK starts in 0.5 s;
+    // bids and loads take 2.3 s).
+    const std::string startScript =
+        std::string(testing_support::kWaitStartupCheck) + "tap ButtonEasy\nwait 3\n";
     // The new game topped the empty stock up to one hint: spend it.
     std::string SpendTheHint() const {
         return "tap " + Cell(0) + "\ntap ButtonHint\nexpect-pref Hints 0\n";
@@ -69,7 +72,7 @@ TEST_F(AdsApp, TheBannerShowsFromLaunch) {
 }
 
 TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
-    std::string script = kStart + SpendTheHint();
+    std::string script = startScript + SpendTheHint();
     script +=
         "tap ButtonHint\nwait 0.5\nexpect-text LabelAdKind rewarded\n"
         "wait 5.2\ntap ButtonAdClose\nwait 0.3\n"
@@ -97,7 +100,7 @@ TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
 }
 
 TEST_F(AdsApp, ARewardedVideoClosedEarlyPaysNothing) {
-    std::string script = kStart + SpendTheHint();
+    std::string script = startScript + SpendTheHint();
     script +=
         "tap ButtonHint\nwait 1\nexpect-text LabelAdKind rewarded\ntap ButtonAdClose\nwait 0.3\n"
         "expect-text LabelToast Please watch the full reward video\nexpect-pref Hints 0\n";
@@ -107,7 +110,7 @@ TEST_F(AdsApp, ARewardedVideoClosedEarlyPaysNothing) {
 
 // The clock stands on the lose screen and under the video, and runs again after it.
 TEST_F(AdsApp, TheSecondChanceOnTheLoseScreenTakesOneMistakeBack) {
-    std::string script = kStart;
+    std::string script = startScript;
     for (int n = 0; n < 3; ++n) script += "tap " + Cell(1) + "\ntap " + Wrong(1, n) + "\n";
     script += "wait 1\nexpect-pref Mistakes 3\nwait 10\n";
     script +=
@@ -125,9 +128,9 @@ TEST_F(AdsApp, TheSecondChanceOnTheLoseScreenTakesOneMistakeBack) {
 
 TEST_F(AdsApp, AnInterstitialShowsAtANewGameOnceTheFirstIntervalHasPassed) {
     const std::string newGame = "tap ButtonNewGame\nwait 0.5\ntap ButtonEasy\nwait 0.5\n";
-    std::string script = kStart;
-    script += "wait 20\n" + newGame + "expect-hidden AdFullScreen\n";  // 25 s after launch
-    script += "wait 5\n" + newGame + "expect-visible AdFullScreen\n";  // 31 s
+    std::string script = startScript;
+    script += "wait 20\n" + newGame + "expect-hidden AdFullScreen\n";  // 26 s after launch
+    script += "wait 5\n" + newGame + "expect-visible AdFullScreen\n";  // 32 s
     script += "expect-text LabelAdKind interstitial\nwait 3.1\ntap ButtonAdClose\nwait 0.5\n";
     script += "expect-hidden AdFullScreen\n";
     Outcome run = Play(script);
