@@ -495,19 +495,28 @@ bool CandidateGrid::Broken() const {
     return false;
 }
 
-std::optional<Step> FindStep(const CandidateGrid& grid) {
+std::optional<Step> FindStep(const CandidateGrid& grid, TechniqueSet allowed) {
     if (grid.Broken()) return std::nullopt;
-    if (auto s = NakedSingle(grid)) return s;
-    if (auto s = HiddenSingle(grid)) return s;
-    if (auto s = LockedCandidates(grid, /*pointing=*/true)) return s;
-    if (auto s = LockedCandidates(grid, /*pointing=*/false)) return s;
-    if (auto s = NakedSubset(grid, 2)) return s;
-    if (auto s = HiddenSubset(grid, 2)) return s;
-    if (auto s = NakedSubset(grid, 3)) return s;
-    if (auto s = HiddenSubset(grid, 3)) return s;
-    if (auto s = Fish(grid, 2)) return s;
-    if (auto s = Fish(grid, 3)) return s;
-    return XYWing(grid);
+    using Finder = std::optional<Step> (*)(const CandidateGrid&);
+    // In the order of Technique.
+    static constexpr Finder kFinders[kTechniqueCount] = {
+        NakedSingle,
+        HiddenSingle,
+        [](const CandidateGrid& g) { return LockedCandidates(g, /*pointing=*/true); },
+        [](const CandidateGrid& g) { return LockedCandidates(g, /*pointing=*/false); },
+        [](const CandidateGrid& g) { return NakedSubset(g, 2); },
+        [](const CandidateGrid& g) { return HiddenSubset(g, 2); },
+        [](const CandidateGrid& g) { return NakedSubset(g, 3); },
+        [](const CandidateGrid& g) { return HiddenSubset(g, 3); },
+        [](const CandidateGrid& g) { return Fish(g, 2); },
+        [](const CandidateGrid& g) { return Fish(g, 3); },
+        XYWing,
+    };
+    for (int t = 0; t < kTechniqueCount; ++t) {
+        if (!(allowed & Only(static_cast<Technique>(t)))) continue;
+        if (std::optional<Step> step = kFinders[t](grid)) return step;
+    }
+    return std::nullopt;
 }
 
 void ApplyStep(CandidateGrid& grid, const Step& step) {

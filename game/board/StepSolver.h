@@ -34,6 +34,13 @@ enum class Technique : std::uint8_t {
 };
 inline constexpr int kTechniqueCount = 11;
 
+// A set of techniques, bit t for Technique t.
+using TechniqueSet = std::uint16_t;
+inline constexpr TechniqueSet kAllTechniques = (1u << kTechniqueCount) - 1;
+constexpr TechniqueSet Only(Technique technique) {
+    return static_cast<TechniqueSet>(1u << static_cast<int>(technique));
+}
+
 // "Naked single", "Hidden single", "Pointing", ... as a player reads it.
 std::string_view TechniqueName(Technique technique);
 
@@ -107,9 +114,9 @@ class CandidateGrid {
     std::array<Mask, 81> masks_{};
 };
 
-// The easiest step that changes something, in the order of Technique; nothing when no
-// technique applies, the grid is solved or it is broken.
-std::optional<Step> FindStep(const CandidateGrid& grid);
+// The easiest step of the `allowed` techniques that changes something, in the order of
+// Technique; nothing when none applies, the grid is solved or it is broken.
+std::optional<Step> FindStep(const CandidateGrid& grid, TechniqueSet allowed = kAllTechniques);
 // Places the step's digit or removes its candidates.
 void ApplyStep(CandidateGrid& grid, const Step& step);
 
