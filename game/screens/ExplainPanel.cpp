@@ -88,6 +88,7 @@ void ExplainPanel::PlaceCard() {
         any = true;
     }
     const engine::Rect area = parent->worldRect();
+    hi.y += reachAbove;  // over what sticks out of the tools' top (the hint count)
     if (!any) {
         lo = {area.x + 40.0f, area.y + 40.0f};
         hi = {area.xMax() - 40.0f, area.y + 480.0f};
