@@ -32,7 +32,7 @@ class ExplainPanel : public engine::Behaviour {
     // The card covers these together (the tools and the pad); without them it sits at the
     // bottom of the screen.
     std::vector<engine::Ref<engine::RectTransform>> over;
-    float reachAbove = 24.0f;  // canvas units the card reaches above them
+    float reachAbove = 24.0f;         // canvas units the card reaches above them
     ThemePainter* painter = nullptr;  // paints the rings
     float ringWidth = 9.0f;           // canvas units, inside the cell's edge
     float textSize = 42.0f;

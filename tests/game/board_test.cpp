@@ -288,7 +288,7 @@ TEST(Board, FillNotesWritesEveryCandidateAsOneStepOverTheBoardAsShown) {
     Board board;
     board.Apply(Puzzle({0, 1, 2, 3, 4, 5, 6, 7}));  // row 0 but its last cell
     const int wrong = 40;
-    board.cell(wrong).num = Solution(0);  // a wrong digit still rules out its digit around it
+    board.cell(wrong).num = Solution(0);    // a wrong digit still rules out its digit around it
     board.cell(80).hintNum = {true, true};  // replaced
     board.Select(50);
 
@@ -309,8 +309,8 @@ TEST(Board, FillNotesWritesEveryCandidateAsOneStepOverTheBoardAsShown) {
         }
         for (int d = 1; d <= 9; ++d) {
             bool seen = false;
-            for (const PeerList* list : {&game::PeersOf(i).row, &game::PeersOf(i).col,
-                                         &game::PeersOf(i).box}) {
+            for (const PeerList* list :
+                 {&game::PeersOf(i).row, &game::PeersOf(i).col, &game::PeersOf(i).box}) {
                 for (int p : *list) seen = seen || board.cell(p).num == d;
             }
             EXPECT_EQ(c.hintNum[d - 1], !seen) << "cell " << i << " digit " << d;

@@ -103,7 +103,10 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
          [](CandidateGrid& g) {
              for (int c = 0; c < 8; ++c) g.Place(At(0, c), c + 1);
          },
-         At(0, 8), 9, {}, {0, 1, 2, 3, 4, 5, 6, 7},
+         At(0, 8),
+         9,
+         {},
+         {0, 1, 2, 3, 4, 5, 6, 7},
          "Its row, column and box hold every other digit, so this cell can only hold 9."},
         {Technique::HiddenSingle,
          [](CandidateGrid& g) {
@@ -113,22 +116,34 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              g.Place(At(4, 0), 4);
              g.Place(At(8, 2), 4);
          },
-         At(1, 1), 4, {}, {At(0, 4), At(2, 7), At(4, 0), At(8, 2)},
+         At(1, 1),
+         4,
+         {},
+         {At(0, 4), At(2, 7), At(4, 0), At(8, 2)},
          "Only this cell in box 1 can hold 4."},
         {Technique::Pointing,
          [](CandidateGrid& g) { KeepOnlyIn(g, Box(0), 3, Row(0)); },
-         -1, 0, Losing(Row(0), Box(0), {3}), {At(0, 0), At(0, 1), At(0, 2)},
+         -1,
+         0,
+         Losing(Row(0), Box(0), {3}),
+         {At(0, 0), At(0, 1), At(0, 2)},
          "In box 1, 3 can only go in row 1, so no other cell in row 1 can hold 3."},
         {Technique::Claiming,
          [](CandidateGrid& g) { KeepOnlyIn(g, Row(4), 6, Box(3)); },
-         -1, 0, Losing(Box(3), Row(4), {6}), {At(4, 0), At(4, 1), At(4, 2)},
+         -1,
+         0,
+         Losing(Box(3), Row(4), {6}),
+         {At(4, 0), At(4, 1), At(4, 2)},
          "In row 5, 6 can only go in box 4, so no other cell in box 4 can hold 6."},
         {Technique::NakedPair,
          [](CandidateGrid& g) {
              Leave(g, At(0, 0), {1, 2});
              Leave(g, At(0, 1), {1, 2});
          },
-         -1, 0, Losing(Row(0), {At(0, 0), At(0, 1)}, {1, 2}), {At(0, 0), At(0, 1)},
+         -1,
+         0,
+         Losing(Row(0), {At(0, 0), At(0, 1)}, {1, 2}),
+         {At(0, 0), At(0, 1)},
          "The two marked cells in row 1 can only hold 1 and 2, so no other cell in row 1 can "
          "hold either."},
         {Technique::HiddenPair,
@@ -136,7 +151,10 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              KeepOnlyIn(g, Row(0), 7, {At(0, 3), At(0, 5)});
              KeepOnlyIn(g, Row(0), 8, {At(0, 3), At(0, 5)});
          },
-         -1, 0, Losing({At(0, 3), At(0, 5)}, {}, {1, 2, 3, 4, 5, 6, 9}), {At(0, 3), At(0, 5)},
+         -1,
+         0,
+         Losing({At(0, 3), At(0, 5)}, {}, {1, 2, 3, 4, 5, 6, 9}),
+         {At(0, 3), At(0, 5)},
          "In row 1, 7 and 8 fit only the two marked cells, so those cells can hold nothing "
          "else."},
         {Technique::NakedTriple,
@@ -145,7 +163,9 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              Leave(g, At(3, 4), {2, 3});
              Leave(g, At(6, 4), {1, 3});
          },
-         -1, 0, Losing(Column(4), {At(0, 4), At(3, 4), At(6, 4)}, {1, 2, 3}),
+         -1,
+         0,
+         Losing(Column(4), {At(0, 4), At(3, 4), At(6, 4)}, {1, 2, 3}),
          {At(0, 4), At(3, 4), At(6, 4)},
          "The three marked cells in column 5 can only hold 1, 2 and 3, so no other cell in "
          "column 5 can hold any of them."},
@@ -153,7 +173,9 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
          [](CandidateGrid& g) {
              for (int d : {4, 5, 6}) KeepOnlyIn(g, Box(8), d, {At(6, 6), At(7, 7), At(8, 8)});
          },
-         -1, 0, Losing({At(6, 6), At(7, 7), At(8, 8)}, {}, {1, 2, 3, 7, 8, 9}),
+         -1,
+         0,
+         Losing({At(6, 6), At(7, 7), At(8, 8)}, {}, {1, 2, 3, 7, 8, 9}),
          {At(6, 6), At(7, 7), At(8, 8)},
          "In box 9, 4, 5 and 6 fit only the three marked cells, so those cells can hold "
          "nothing else."},
@@ -162,11 +184,15 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              KeepOnlyIn(g, Row(1), 5, {At(1, 2), At(1, 7)});
              KeepOnlyIn(g, Row(5), 5, {At(5, 2), At(5, 7)});
          },
-         -1, 0, Losing([] {
-             std::vector<int> both = Column(2);
-             for (int cell : Column(7)) both.push_back(cell);
-             return both;
-         }(), {At(1, 2), At(1, 7), At(5, 2), At(5, 7)}, {5}),
+         -1,
+         0,
+         Losing(
+             [] {
+                 std::vector<int> both = Column(2);
+                 for (int cell : Column(7)) both.push_back(cell);
+                 return both;
+             }(),
+             {At(1, 2), At(1, 7), At(5, 2), At(5, 7)}, {5}),
          {At(1, 2), At(1, 7), At(5, 2), At(5, 7)},
          "In rows 2 and 6, 5 can only go in columns 3 and 8, so no other cell in those columns "
          "can hold 5."},
@@ -176,17 +202,22 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              KeepOnlyIn(g, Row(4), 9, {At(4, 5), At(4, 7)});
              KeepOnlyIn(g, Row(8), 9, {At(8, 1), At(8, 7)});
          },
-         -1, 0, Losing([] {
-             std::vector<int> three = Column(1);
-             for (int c : {5, 7})
-                 for (int cell : Column(c)) three.push_back(cell);
-             return three;
-         }(), [] {
-             std::vector<int> rows = Row(0);  // the three rows keep their 9s
-             for (int r : {4, 8})
-                 for (int cell : Row(r)) rows.push_back(cell);
-             return rows;
-         }(), {9}),
+         -1,
+         0,
+         Losing(
+             [] {
+                 std::vector<int> three = Column(1);
+                 for (int c : {5, 7})
+                     for (int cell : Column(c)) three.push_back(cell);
+                 return three;
+             }(),
+             [] {
+                 std::vector<int> rows = Row(0);  // the three rows keep their 9s
+                 for (int r : {4, 8})
+                     for (int cell : Row(r)) rows.push_back(cell);
+                 return rows;
+             }(),
+             {9}),
          {At(0, 1), At(0, 5), At(4, 5), At(4, 7), At(8, 1), At(8, 7)},
          "In rows 1, 5 and 9, 9 can only go in columns 2, 6 and 8, so no other cell in those "
          "columns can hold 9."},
@@ -196,7 +227,10 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
              Leave(g, At(0, 5), {1, 3});  // sees it along row 1
              Leave(g, At(5, 0), {2, 3});  // sees it down column 1
          },
-         -1, 0, {{At(5, 5), 3}}, {At(0, 0), At(0, 5), At(5, 0)},
+         -1,
+         0,
+         {{At(5, 5), 3}},
+         {At(0, 0), At(0, 5), At(5, 0)},
          "The marked cell at row 1, column 1 holds 1 or 2, and either way one of the two marked "
          "cells it sees holds 3, so no cell that sees both of them can hold 3."},
     };
@@ -450,8 +484,8 @@ TEST(Explain, AWrongEntryIsPutRightFirstTheSelectedOneBeforeOthers) {
     EXPECT_EQ(e.kind, game::Explanation::Kind::Mistake);
     EXPECT_EQ(e.cell, open[1]);
     EXPECT_EQ(e.digit, board.cell(open[1]).andNum);
-    const std::string where = "row " + std::to_string(open[1] / 9 + 1) + ", column " +
-                              std::to_string(open[1] % 9 + 1);
+    const std::string where =
+        "row " + std::to_string(open[1] / 9 + 1) + ", column " + std::to_string(open[1] % 9 + 1);
     EXPECT_NE(e.sentence.find(where), std::string::npos) << e.sentence;
 
     board.Select(open[2]);
@@ -473,8 +507,7 @@ TEST(Explain, PastTheSinglesTheEliminationThatOpensTheWayIsToldAndMarked) {
         EXPECT_EQ(e.cell, e.steps.back().cell);
         EXPECT_EQ(e.digit, board.cell(e.cell).andNum) << level.name;
         EXPECT_EQ(e.proof, opened.proof);
-        EXPECT_EQ(e.title.rfind(std::string(game::solver::TechniqueName(opened.technique)), 0),
-                  0u)
+        EXPECT_EQ(e.title.rfind(std::string(game::solver::TechniqueName(opened.technique)), 0), 0u)
             << e.title;
         EXPECT_NE(e.sentence.find("; now "), std::string::npos) << e.sentence;
         ++told;

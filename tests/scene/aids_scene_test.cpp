@@ -88,7 +88,8 @@ class AidsScene : public ::testing::Test {
     std::vector<int> RingedCells() {
         std::vector<int> cells;
         for (game::Block* block : Board().blocks()) {
-            if (block->gameObject().FindChild("ProofMark") != nullptr) cells.push_back(block->index);
+            if (block->gameObject().FindChild("ProofMark") != nullptr)
+                cells.push_back(block->index);
         }
         return cells;
     }
@@ -229,7 +230,8 @@ TEST_F(AidsScene, AWrongEntryIsUnderlinedWhileMistakesAreHighlighted) {
     EXPECT_EQ(block.wrongMark.get()->color(), game::ThemeManager::Current().wroungNumColor);
     const engine::Rect mark =
         block.wrongMark.get()->gameObject().GetComponent<engine::RectTransform>()->screenRect();
-    const engine::Rect square = block.gameObject().GetComponent<engine::RectTransform>()->screenRect();
+    const engine::Rect square =
+        block.gameObject().GetComponent<engine::RectTransform>()->screenRect();
     EXPECT_TRUE(Inside(mark, square));
     EXPECT_GT(mark.y, square.center().y) << "below the digit's middle";
 

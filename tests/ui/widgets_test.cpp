@@ -203,9 +203,9 @@ TEST_F(Widgets, AHeldPressIsALongPressAndNoClick) {
 
     const struct {
         const char* name;
-        double hold;       // seconds between press and release
-        Vec2 slideTo;      // where the pointer is meanwhile
-        bool disable;      // the button's object goes inactive during the hold
+        double hold;   // seconds between press and release
+        Vec2 slideTo;  // where the pointer is meanwhile
+        bool disable;  // the button's object goes inactive during the hold
         int clicks, longs;
     } cases[] = {
         {"short press", 0.2, {500, 500}, false, 1, 0},
