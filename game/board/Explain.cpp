@@ -5,6 +5,10 @@
 namespace game {
 namespace {
 
+constexpr solver::TechniqueSet kSingles =
+    solver::Only(solver::Technique::NakedSingle) | solver::Only(solver::Technique::HiddenSingle);
+constexpr solver::TechniqueSet kEliminations = solver::kAllTechniques & ~kSingles;
+
 bool IsWrongEntry(const Cell& cell) {
     return cell.canEdit && cell.num != 0 && cell.num != cell.andNum;
 }
@@ -49,11 +53,30 @@ Explanation Explain(const Board& board) {
 
     Explanation e;
     solver::CandidateGrid grid = solver::CandidateGrid::FromDigits(SoundDigits(board));
-    // Eliminations until a digit can be placed; each removes a candidate, so this ends.
-    while (std::optional<solver::Step> step = solver::FindStep(grid)) {
-        solver::ApplyStep(grid, *step);
-        e.steps.push_back(std::move(*step));
-        if (e.steps.back().places()) break;
+    // A single if there is one; else the easiest step that opens one at once, so the player
+    // is told one thing they can see; else the easiest step, and look again from there.
+    // Each round removes a candidate, so this ends.
+    for (int round = 0; round < 81 * 9; ++round) {
+        if (std::optional<solver::Step> single = solver::FindStep(grid, kSingles)) {
+            e.steps.push_back(std::move(*single));
+            break;
+        }
+        bool opened = false;
+        for (solver::Step& step : solver::AllSteps(grid, kEliminations)) {
+            solver::CandidateGrid after = grid;
+            solver::ApplyStep(after, step);
+            if (std::optional<solver::Step> single = solver::FindStep(after, kSingles)) {
+                e.steps.push_back(std::move(step));
+                e.steps.push_back(std::move(*single));
+                opened = true;
+                break;
+            }
+        }
+        if (opened) break;
+        std::optional<solver::Step> first = solver::FindStep(grid, kEliminations);
+        if (!first) break;
+        solver::ApplyStep(grid, *first);
+        e.steps.push_back(std::move(*first));
     }
     if (e.steps.empty() || !e.steps.back().places()) {
         e.steps.clear();

@@ -1,11 +1,16 @@
 #include "game/board/StepSolver.h"
 
 #include <bit>
+#include <functional>
 
 namespace game::solver {
 namespace {
 
 constexpr int kUnitCount = 27;  // rows 0-8, columns 9-17, boxes 18-26
+
+// Each finder hands every step it finds to `take`, in its scan order, and stops as soon as
+// `take` answers true; it answers whether it was stopped.
+using Take = std::function<bool(Step&&)>;
 
 struct Tables {
     std::array<std::array<int, 9>, kUnitCount> units{};
@@ -115,7 +120,7 @@ int PeerHolding(const CandidateGrid& grid, int cell, int digit) {
     return -1;
 }
 
-std::optional<Step> NakedSingle(const CandidateGrid& grid) {
+bool NakedSingle(const CandidateGrid& grid, const Take& take) {
     for (int cell = 0; cell < 81; ++cell) {
         const Mask m = grid.candidates(cell);
         if (grid.digit(cell) != 0 || Count(m) != 1) continue;
@@ -130,16 +135,16 @@ std::optional<Step> NakedSingle(const CandidateGrid& grid) {
                 step.proof.push_back(peer);
             }
         }
-        return step;
+        if (take(std::move(step))) return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // Boxes first: a box is where a person looks for the last place of a digit first.
 constexpr std::array<int, 3> kSingleOrder{18, 0, 9};
 constexpr std::array<int, 3> kLineOrder{0, 9, 18};
 
-std::optional<Step> HiddenSingle(const CandidateGrid& grid) {
+bool HiddenSingle(const CandidateGrid& grid, const Take& take) {
     for (int first : kSingleOrder) {
         for (int u = first; u < first + 9; ++u) {
             const Mask placed = Placed(grid, u);
@@ -164,11 +169,11 @@ std::optional<Step> HiddenSingle(const CandidateGrid& grid) {
                         step.proof.push_back(peer);
                     }
                 }
-                return step;
+                if (take(std::move(step))) return true;
             }
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 // The digit's candidates in `unit` outside the cells of `keep`.
@@ -187,7 +192,7 @@ std::vector<Candidate> OutsideOf(const CandidateGrid& grid, int unitNumber, int 
 
 // A box's places for a digit in one line take the digit from the rest of that line
 // (pointing); a line's places in one box take it from the rest of that box (claiming).
-std::optional<Step> LockedCandidates(const CandidateGrid& grid, bool pointing) {
+bool LockedCandidates(const CandidateGrid& grid, bool pointing, const Take& take) {
     const int fromFirst = pointing ? 18 : 0;
     const int fromLast = pointing ? 27 : 18;
     for (int u = fromFirst; u < fromLast; ++u) {
@@ -219,16 +224,16 @@ std::optional<Step> LockedCandidates(const CandidateGrid& grid, bool pointing) {
                 step.eliminations = std::move(gone);
                 step.proof = cells;
                 step.units = {UnitFrom(u), UnitFrom(target)};
-                return step;
+                if (take(std::move(step))) return true;
             }
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 // `size` cells of a unit whose candidates together are `size` digits: those digits leave
 // the unit's other cells.
-std::optional<Step> NakedSubset(const CandidateGrid& grid, int size) {
+bool NakedSubset(const CandidateGrid& grid, int size, const Take& take) {
     for (int first : kLineOrder) {
         for (int u = first; u < first + 9; ++u) {
             std::array<int, 9> open{};
@@ -237,36 +242,34 @@ std::optional<Step> NakedSubset(const CandidateGrid& grid, int size) {
                 const int n = Count(grid.candidates(cell));
                 if (grid.digit(cell) == 0 && n >= 2 && n <= size) open[count++] = cell;
             }
-            std::optional<Step> found;
-            Choose(count, size, [&](const std::array<int, 3>& pick) {
-                Mask digits = 0;
-                for (int k = 0; k < size; ++k) digits |= grid.candidates(open[pick[k]]);
-                if (Count(digits) != size) return false;
-                Step step;
-                for (int k = 0; k < size; ++k) step.proof.push_back(open[pick[k]]);
-                for (int cell : Cells(u)) {
-                    bool inSubset = false;
-                    for (int c : step.proof) inSubset = inSubset || c == cell;
-                    if (inSubset) continue;
-                    for (Mask m = grid.candidates(cell) & digits; m != 0; m &= m - 1) {
-                        step.eliminations.push_back({cell, Lowest(m) + 1});
+            if (Choose(count, size, [&](const std::array<int, 3>& pick) {
+                    Mask digits = 0;
+                    for (int k = 0; k < size; ++k) digits |= grid.candidates(open[pick[k]]);
+                    if (Count(digits) != size) return false;
+                    Step step;
+                    for (int k = 0; k < size; ++k) step.proof.push_back(open[pick[k]]);
+                    for (int cell : Cells(u)) {
+                        bool inSubset = false;
+                        for (int c : step.proof) inSubset = inSubset || c == cell;
+                        if (inSubset) continue;
+                        for (Mask m = grid.candidates(cell) & digits; m != 0; m &= m - 1) {
+                            step.eliminations.push_back({cell, Lowest(m) + 1});
+                        }
                     }
-                }
-                if (step.eliminations.empty()) return false;
-                step.technique = size == 2 ? Technique::NakedPair : Technique::NakedTriple;
-                step.digits = digits;
-                step.units = {UnitFrom(u)};
-                found = std::move(step);
+                    if (step.eliminations.empty()) return false;
+                    step.technique = size == 2 ? Technique::NakedPair : Technique::NakedTriple;
+                    step.digits = digits;
+                    step.units = {UnitFrom(u)};
+                    return take(std::move(step));
+                }))
                 return true;
-            });
-            if (found) return found;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 // `size` digits of a unit that fit only the same `size` cells: those cells hold nothing else.
-std::optional<Step> HiddenSubset(const CandidateGrid& grid, int size) {
+bool HiddenSubset(const CandidateGrid& grid, int size, const Take& take) {
     for (int first : kLineOrder) {
         for (int u = first; u < first + 9; ++u) {
             const Mask placed = Placed(grid, u);
@@ -281,39 +284,37 @@ std::optional<Step> HiddenSubset(const CandidateGrid& grid, int size) {
                 digitsOpen[count] = digit;
                 placesOf[count++] = places;
             }
-            std::optional<Step> found;
-            Choose(count, size, [&](const std::array<int, 3>& pick) {
-                unsigned places = 0;
-                Mask digits = 0;
-                for (int k = 0; k < size; ++k) {
-                    places |= placesOf[pick[k]];
-                    digits |= Bit(digitsOpen[pick[k]]);
-                }
-                if (Count(places) != size) return false;
-                Step step;
-                for (unsigned p = places; p != 0; p &= p - 1) {
-                    const int cell = Cells(u)[Lowest(p)];
-                    step.proof.push_back(cell);
-                    for (Mask m = grid.candidates(cell) & ~digits; m != 0; m &= m - 1) {
-                        step.eliminations.push_back({cell, Lowest(m) + 1});
+            if (Choose(count, size, [&](const std::array<int, 3>& pick) {
+                    unsigned places = 0;
+                    Mask digits = 0;
+                    for (int k = 0; k < size; ++k) {
+                        places |= placesOf[pick[k]];
+                        digits |= Bit(digitsOpen[pick[k]]);
                     }
-                }
-                if (step.eliminations.empty()) return false;
-                step.technique = size == 2 ? Technique::HiddenPair : Technique::HiddenTriple;
-                step.digits = digits;
-                step.units = {UnitFrom(u)};
-                found = std::move(step);
+                    if (Count(places) != size) return false;
+                    Step step;
+                    for (unsigned p = places; p != 0; p &= p - 1) {
+                        const int cell = Cells(u)[Lowest(p)];
+                        step.proof.push_back(cell);
+                        for (Mask m = grid.candidates(cell) & ~digits; m != 0; m &= m - 1) {
+                            step.eliminations.push_back({cell, Lowest(m) + 1});
+                        }
+                    }
+                    if (step.eliminations.empty()) return false;
+                    step.technique = size == 2 ? Technique::HiddenPair : Technique::HiddenTriple;
+                    step.digits = digits;
+                    step.units = {UnitFrom(u)};
+                    return take(std::move(step));
+                }))
                 return true;
-            });
-            if (found) return found;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 // A digit confined to the same `size` columns in `size` rows (or the other way round)
 // leaves those columns everywhere else.
-std::optional<Step> Fish(const CandidateGrid& grid, int size) {
+bool Fish(const CandidateGrid& grid, int size, const Take& take) {
     for (int digit = 1; digit <= 9; ++digit) {
         for (int base : {0, 9}) {
             const int cover = base == 0 ? 9 : 0;
@@ -327,47 +328,45 @@ std::optional<Step> Fish(const CandidateGrid& grid, int size) {
                 lines[count] = line;
                 placesOf[count++] = places;
             }
-            std::optional<Step> found;
-            Choose(count, size, [&](const std::array<int, 3>& pick) {
-                unsigned across = 0;
-                unsigned baseSet = 0;
-                for (int k = 0; k < size; ++k) {
-                    across |= placesOf[pick[k]];
-                    baseSet |= 1u << lines[pick[k]];
-                }
-                if (Count(across) != size) return false;
-                Step step;
-                for (unsigned a = across; a != 0; a &= a - 1) {
-                    for (int cell : Cells(cover + Lowest(a))) {
-                        const int line = base == 0 ? RowOf(cell) : ColumnOf(cell);
-                        if (!grid.Has(cell, digit)) continue;
-                        if (baseSet & (1u << line)) {
-                            step.proof.push_back(cell);
-                        } else {
-                            step.eliminations.push_back({cell, digit});
+            if (Choose(count, size, [&](const std::array<int, 3>& pick) {
+                    unsigned across = 0;
+                    unsigned baseSet = 0;
+                    for (int k = 0; k < size; ++k) {
+                        across |= placesOf[pick[k]];
+                        baseSet |= 1u << lines[pick[k]];
+                    }
+                    if (Count(across) != size) return false;
+                    Step step;
+                    for (unsigned a = across; a != 0; a &= a - 1) {
+                        for (int cell : Cells(cover + Lowest(a))) {
+                            const int line = base == 0 ? RowOf(cell) : ColumnOf(cell);
+                            if (!grid.Has(cell, digit)) continue;
+                            if (baseSet & (1u << line)) {
+                                step.proof.push_back(cell);
+                            } else {
+                                step.eliminations.push_back({cell, digit});
+                            }
                         }
                     }
-                }
-                if (step.eliminations.empty()) return false;
-                step.technique = size == 2 ? Technique::XWing : Technique::Swordfish;
-                step.digits = Bit(digit);
-                for (int k = 0; k < size; ++k)
-                    step.units.push_back(UnitFrom(base + lines[pick[k]]));
-                for (unsigned a = across; a != 0; a &= a - 1) {
-                    step.units.push_back(UnitFrom(cover + Lowest(a)));
-                }
-                found = std::move(step);
+                    if (step.eliminations.empty()) return false;
+                    step.technique = size == 2 ? Technique::XWing : Technique::Swordfish;
+                    step.digits = Bit(digit);
+                    for (int k = 0; k < size; ++k)
+                        step.units.push_back(UnitFrom(base + lines[pick[k]]));
+                    for (unsigned a = across; a != 0; a &= a - 1) {
+                        step.units.push_back(UnitFrom(cover + Lowest(a)));
+                    }
+                    return take(std::move(step));
+                }))
                 return true;
-            });
-            if (found) return found;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 // A pivot of two candidates a, b seeing a pincer a, c and a pincer b, c: whichever the
 // pivot holds, one pincer holds c, so no cell that sees both pincers can.
-std::optional<Step> XYWing(const CandidateGrid& grid) {
+bool XYWing(const CandidateGrid& grid, const Take& take) {
     const Tables& t = Table();
     for (int pivot = 0; pivot < 81; ++pivot) {
         const Mask ab = grid.candidates(pivot);
@@ -378,7 +377,8 @@ std::optional<Step> XYWing(const CandidateGrid& grid) {
             const Mask c = xm & ~ab;
             const Mask want = static_cast<Mask>((ab & ~xm) | c);
             for (int y : t.peers[pivot]) {
-                if (y == x || grid.digit(y) != 0 || grid.candidates(y) != want) continue;
+                // Each wing once: its pincers in index order.
+                if (y < x || grid.digit(y) != 0 || grid.candidates(y) != want) continue;
                 const int digit = Lowest(c) + 1;
                 Step step;
                 for (int z = 0; z < 81; ++z) {
@@ -390,11 +390,11 @@ std::optional<Step> XYWing(const CandidateGrid& grid) {
                 step.proof = {pivot, x, y};
                 step.digits = ab;
                 step.third = digit;
-                return step;
+                if (take(std::move(step))) return true;
             }
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -495,28 +495,49 @@ bool CandidateGrid::Broken() const {
     return false;
 }
 
-std::optional<Step> FindStep(const CandidateGrid& grid, TechniqueSet allowed) {
-    if (grid.Broken()) return std::nullopt;
-    using Finder = std::optional<Step> (*)(const CandidateGrid&);
-    // In the order of Technique.
+namespace {
+
+// Every finder in the order of Technique; stops at the first `take` that answers true.
+void Visit(const CandidateGrid& grid, TechniqueSet allowed, const Take& take) {
+    if (grid.Broken()) return;
+    using Finder = bool (*)(const CandidateGrid&, const Take&);
     static constexpr Finder kFinders[kTechniqueCount] = {
         NakedSingle,
         HiddenSingle,
-        [](const CandidateGrid& g) { return LockedCandidates(g, /*pointing=*/true); },
-        [](const CandidateGrid& g) { return LockedCandidates(g, /*pointing=*/false); },
-        [](const CandidateGrid& g) { return NakedSubset(g, 2); },
-        [](const CandidateGrid& g) { return HiddenSubset(g, 2); },
-        [](const CandidateGrid& g) { return NakedSubset(g, 3); },
-        [](const CandidateGrid& g) { return HiddenSubset(g, 3); },
-        [](const CandidateGrid& g) { return Fish(g, 2); },
-        [](const CandidateGrid& g) { return Fish(g, 3); },
+        [](const CandidateGrid& g, const Take& t) { return LockedCandidates(g, true, t); },
+        [](const CandidateGrid& g, const Take& t) { return LockedCandidates(g, false, t); },
+        [](const CandidateGrid& g, const Take& t) { return NakedSubset(g, 2, t); },
+        [](const CandidateGrid& g, const Take& t) { return HiddenSubset(g, 2, t); },
+        [](const CandidateGrid& g, const Take& t) { return NakedSubset(g, 3, t); },
+        [](const CandidateGrid& g, const Take& t) { return HiddenSubset(g, 3, t); },
+        [](const CandidateGrid& g, const Take& t) { return Fish(g, 2, t); },
+        [](const CandidateGrid& g, const Take& t) { return Fish(g, 3, t); },
         XYWing,
     };
     for (int t = 0; t < kTechniqueCount; ++t) {
         if (!(allowed & Only(static_cast<Technique>(t)))) continue;
-        if (std::optional<Step> step = kFinders[t](grid)) return step;
+        if (kFinders[t](grid, take)) return;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Step> FindStep(const CandidateGrid& grid, TechniqueSet allowed) {
+    std::optional<Step> found;
+    Visit(grid, allowed, [&](Step&& step) {
+        found = std::move(step);
+        return true;
+    });
+    return found;
+}
+
+std::vector<Step> AllSteps(const CandidateGrid& grid, TechniqueSet allowed) {
+    std::vector<Step> all;
+    Visit(grid, allowed, [&](Step&& step) {
+        all.push_back(std::move(step));
+        return false;
+    });
+    return all;
 }
 
 void ApplyStep(CandidateGrid& grid, const Step& step) {

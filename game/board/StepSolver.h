@@ -117,6 +117,8 @@ class CandidateGrid {
 // The easiest step of the `allowed` techniques that changes something, in the order of
 // Technique; nothing when none applies, the grid is solved or it is broken.
 std::optional<Step> FindStep(const CandidateGrid& grid, TechniqueSet allowed = kAllTechniques);
+// Every step of the `allowed` techniques the grid offers now, easiest technique first.
+std::vector<Step> AllSteps(const CandidateGrid& grid, TechniqueSet allowed = kAllTechniques);
 // Places the step's digit or removes its candidates.
 void ApplyStep(CandidateGrid& grid, const Step& step);
 
