@@ -1,6 +1,7 @@
 #include "game/screens/ExplainPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -76,10 +77,12 @@ void ExplainPanel::PlaceCard() {
     if (c == nullptr || parent == nullptr) return;
     bool any = false;
     engine::Vec2 lo{}, hi{};
+    float scale = 1.0f;  // of what it covers, so the card reads at the size of the controls
     for (const auto& ref : over) {
         const engine::RectTransform* rt = ref.get();
         if (rt == nullptr || !rt->gameObject().activeInHierarchy()) continue;
         const engine::Rect w = rt->worldRect();
+        if (!any && rt->rect().width > 0.0f) scale = w.width / rt->rect().width;
         const engine::Vec2 a = Between(w.min(), *rt, *c), b = Between(w.max(), *rt, *c);
         const engine::Vec2 mn{std::min(a.x, b.x), std::min(a.y, b.y)};
         const engine::Vec2 mx{std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -88,15 +91,17 @@ void ExplainPanel::PlaceCard() {
         any = true;
     }
     const engine::Rect area = parent->worldRect();
-    hi.y += reachAbove;  // over what sticks out of the tools' top (the hint count)
+    if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+    hi.y += reachAbove * scale;  // over what sticks out of the tools' top (the hint count)
     if (!any) {
         lo = {area.x + 40.0f, area.y + 40.0f};
         hi = {area.xMax() - 40.0f, area.y + 480.0f};
     }
     c->SetAnchors({0, 0}, {0, 0});
     c->SetPivot({0, 0});
+    c->SetLocalScale({scale, scale});
     c->SetAnchoredPosition({lo.x - area.x, lo.y - area.y});
-    c->SetSizeDelta({hi.x - lo.x, hi.y - lo.y});
+    c->SetSizeDelta({(hi.x - lo.x) / scale, (hi.y - lo.y) / scale});
 }
 
 // The largest text size at which the sentence fits the card; at the smallest, the card
