@@ -32,8 +32,9 @@ std::string CellName(int cell) {
     return "row " + Number(cell / 9) + ", column " + Number(cell % 9);
 }
 
-const char* Count(int n) {
-    return n == 2 ? "two" : n == 3 ? "three" : "the";
+// "two ", "three ", or nothing for another count.
+const char* Count(std::size_t n) {
+    return n == 2 ? "two " : n == 3 ? "three " : "";
 }
 
 std::string PlacementClause(const Step& step, bool alone) {
@@ -61,16 +62,15 @@ std::string EliminationClause(const Step& step) {
         case Technique::NakedPair:
         case Technique::NakedTriple:
             if (units < 1) break;
-            return std::string("the ") + Count(static_cast<int>(step.proof.size())) +
-                   " marked cells in " + UnitName(step.units[0]) + " can only hold " + digits +
-                   ", so no other cell in " + UnitName(step.units[0]) + " can hold " +
+            return std::string("the ") + Count(step.proof.size()) + "marked cells in " +
+                   UnitName(step.units[0]) + " can only hold " + digits + ", so no other cell in " +
+                   UnitName(step.units[0]) + " can hold " +
                    (step.technique == Technique::NakedPair ? "either" : "any of them");
         case Technique::HiddenPair:
         case Technique::HiddenTriple:
             if (units < 1) break;
             return "in " + UnitName(step.units[0]) + ", " + digits + " fit only the " +
-                   Count(static_cast<int>(step.proof.size())) +
-                   " marked cells, so those cells can hold nothing else";
+                   Count(step.proof.size()) + "marked cells, so those cells can hold nothing else";
         case Technique::XWing:
         case Technique::Swordfish: {
             const std::size_t half = units / 2;
@@ -80,18 +80,17 @@ std::string EliminationClause(const Step& step) {
                    Lines(all.subspan(half)) + ", so no other cell in those " +
                    (all[half].kind == UnitKind::Row ? "rows" : "columns") + " can hold " + digits;
         }
-        case Technique::XYWing:
+        case Technique::XYWing: {
             if (step.proof.size() < 3) break;
-            {
-                // The pivot holds one of its two digits, not both.
-                const std::size_t split = digits.rfind(" and ");
-                std::string either = digits;
-                if (split != std::string::npos) either.replace(split, 5, " or ");
-                return "the marked cell at " + CellName(step.proof[0]) + " holds " + either +
-                       ", and either way one of the two marked cells it sees holds " +
-                       std::to_string(step.third) +
-                       ", so no cell that sees both of them can hold " + std::to_string(step.third);
-            }
+            // The pivot holds one of its two digits, not both.
+            const std::size_t split = digits.rfind(" and ");
+            std::string either = digits;
+            if (split != std::string::npos) either.replace(split, 5, " or ");
+            return "the marked cell at " + CellName(step.proof[0]) + " holds " + either +
+                   ", and either way one of the two marked cells it sees holds " +
+                   std::to_string(step.third) + ", so no cell that sees both of them can hold " +
+                   std::to_string(step.third);
+        }
         case Technique::NakedSingle:
         case Technique::HiddenSingle:
             return PlacementClause(step, true);
@@ -100,7 +99,8 @@ std::string EliminationClause(const Step& step) {
 }
 
 std::string Capitalised(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = text[0] - 'a' + 'A';
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
 
