@@ -254,7 +254,9 @@ TEST(StepSolver, EachTechniqueOnAPositionWorkedOutByHand) {
         // its box).
         game::solver::ApplyStep(grid, *step);
         for (const Candidate& e : c.eliminations) EXPECT_FALSE(grid.Has(e.cell, e.digit));
-        if (c.cell >= 0) EXPECT_EQ(grid.digit(c.cell), c.digit);
+        if (c.cell >= 0) {
+            EXPECT_EQ(grid.digit(c.cell), c.digit);
+        }
         if (const std::optional<Step> again = FindStep(grid, Only(c.technique))) {
             EXPECT_NE(Sorted(again->eliminations), Sorted(step->eliminations));
             EXPECT_TRUE(again->cell != step->cell || !step->places());
@@ -272,6 +274,16 @@ TEST(StepSolver, TheEasiestStepComesFirstAndNothingIsFoundWhereNothingFollows) {
     ASSERT_TRUE(step.has_value());
     EXPECT_EQ(step->technique, Technique::NakedSingle);
     EXPECT_EQ(FindStep(grid, Only(Technique::XWing))->technique, Technique::XWing);
+
+    // Every step at hand, in the same order: a pair of one row and one box is both.
+    CandidateGrid pair = kOpen;
+    Leave(pair, At(0, 0), {1, 2});
+    Leave(pair, At(0, 1), {1, 2});
+    const std::vector<Step> all = game::solver::AllSteps(pair, Only(Technique::NakedPair));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].units.front(), (game::solver::Unit{game::solver::UnitKind::Row, 0}));
+    EXPECT_EQ(all[1].units.front(), (game::solver::Unit{game::solver::UnitKind::Box, 0}));
+    EXPECT_EQ(all[0].eliminations, FindStep(pair)->eliminations);
 
     EXPECT_FALSE(FindStep(kOpen).has_value()) << "an empty grid gives no step";
 

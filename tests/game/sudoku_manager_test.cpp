@@ -508,7 +508,9 @@ TEST_F(Sudoku, ExplainChoosesACellAndFinishingItSpendsAHintThere) {
     EXPECT_EQ(GameManager::Hints(), 1);
     EXPECT_EQ(GameManager::HintsUsed(), 0);
     for (int i = 0; i < game::kCellCount; ++i) {
-        if (Cell(i).canEdit) EXPECT_EQ(Cell(i).num, 0) << i;
+        if (Cell(i).canEdit) {
+            EXPECT_EQ(Cell(i).num, 0) << i;
+        }
     }
 
     // No hint left: nothing is explained for free.
