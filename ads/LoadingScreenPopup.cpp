@@ -27,8 +27,10 @@ int LoadingScreenPopup::AdsLoadingScreenTimings::startingCount() const {
 LoadingScreenPopup* LoadingScreenPopup::instance() {
     if (_instance == nullptr && engine::World::HasCurrent()) {
         if (LoadingScreenPopup* live =
-                engine::World::Current().FindObjectOfType<LoadingScreenPopup>())
-            live->Awake();
+                engine::World::Current().FindObjectOfType<LoadingScreenPopup>()) {
+            _instance = live;
+            live->gameObject().world().DontDestroyOnLoad(live->gameObject());
+        }
     }
     return _instance;
 }
