@@ -26,6 +26,7 @@
 #include "ninefold/Version.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
+#include "sdk/mediation/AdsDemo.h"
 #include "shell/CUtils.h"
 #include "shell/SimulatedScreen.h"
 
@@ -105,6 +106,7 @@ int RunHeadless(const Options& options) {
     (*display)->Attach(engine);
     engine.world().LoadSceneNow(StartScene());
     engine::startup::Mark("scene built");
+    sdk::mediation::StartDemoFromSettings();
     engine.StepFrames(1);  // the first drawn frame, as a window would show it
     engine::startup::Mark("first frame drawn");
     if (!options.script) return kExitOk;
@@ -131,6 +133,7 @@ int RunWindow() {
     shown.Attach(engine);
     engine.world().LoadSceneNow(StartScene());
     engine::startup::Mark("scene built");
+    sdk::mediation::StartDemoFromSettings();
     engine::SdlFrameDriver driver(
         *shown.window(), [&shown](int width, int height) { shown.Resized(width, height); });
     engine.Run(driver, Settings::GetInt("frame.target_fps", 60));

@@ -120,4 +120,8 @@ class Http {
     static void Shutdown();
 };
 
+// `text` as one query name or value: every byte but the unreserved letters, digits and "-._~"
+// as %XX, so outside text cannot add keys, end the address or change its meaning.
+std::string PercentEncode(std::string_view text);
+
 }  // namespace engine

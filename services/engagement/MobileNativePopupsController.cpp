@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "kit/Flows.h"
@@ -22,23 +23,6 @@ constexpr const char* kDetailsPath = "/store/apps/details";
 // short of it, and that still counts as the gap (the engine's routines judge it the same way).
 constexpr double kTimeTolerance = 1e-9;
 
-// A query value, so an identifier cannot add keys or cut the address short.
-std::string QueryEscaped(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
 std::function<void()> Logs(const char* line) {
     return [line] { engine::Log(line); };
 }
@@ -52,7 +36,7 @@ double Now() {
 std::string MobileNativePopupsController::appLink() {
     std::string store = engine::Settings::GetString("native_popups.store_url", kDefaultStore);
     while (!store.empty() && store.back() == '/') store.pop_back();
-    return store + kDetailsPath + "?id=" + QueryEscaped(engine::Application::identifier());
+    return store + kDetailsPath + "?id=" + engine::PercentEncode(engine::Application::identifier());
 }
 
 // A new instance owns no dialog: a flag left by one destroyed while showing would hold every

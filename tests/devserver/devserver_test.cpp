@@ -22,6 +22,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Http.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -64,19 +65,6 @@ std::optional<std::string> Inflate(const std::string& data, int windowBits) {
 }
 
 // Every byte but letters and digits as %XX, so the text arrives exactly as written.
-std::string PercentEncode(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
 
 class DevServerTest : public ::testing::Test {
   protected:
@@ -379,8 +367,8 @@ TEST_F(DevServerTest, RecordsEachRequestWithItsDecodedQueryAndHeaders) {
 TEST_F(DevServerTest, TextThatLooksLikeSqlIsStoredAsSent) {
     const std::string hostile = "x'); DROP TABLE requests; --";
     const std::string alsoHostile = "1' OR '1'='1";
-    const std::string query = "gaid=" + PercentEncode(hostile) + "&" + PercentEncode(alsoHostile) +
-                              "=" + PercentEncode("\"; DELETE FROM headers; --");
+    const std::string query = "gaid=" + engine::PercentEncode(hostile) + "&" + engine::PercentEncode(alsoHostile) +
+                              "=" + engine::PercentEncode("\"; DELETE FROM headers; --");
     ASSERT_EQ(StatusOf("/games/progress?" + query, {{"X-Note", hostile}}), 200);
     ASSERT_EQ(StatusOf("/c/s?gaid=second"), 200);
     const std::vector<RecordedRequest> all = server.Requests();

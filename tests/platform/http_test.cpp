@@ -550,3 +550,15 @@ TEST_F(HttpTest, LibcurlIsOpenedByTheFirstTransferNotAtStart) {
     EXPECT_TRUE(engine::CurlLibrary::Loaded());
     EXPECT_TRUE(CurlMapped());
 }
+
+TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"com.ninefold.sudoku", "com.ninefold.sudoku"},
+        {"a b&c=d?e#f/g", "a%20b%26c%3Dd%3Fe%23f%2Fg"},
+        {"~-._", "~-._"},
+        {std::string("\0\r\n", 3), "%00%0D%0A"},
+        {"\xC3\xA9", "%C3%A9"},
+        {"", ""},
+    };
+    for (const auto& [text, encoded] : cases) EXPECT_EQ(engine::PercentEncode(text), encoded);
+}
