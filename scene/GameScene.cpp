@@ -780,7 +780,8 @@ struct Builder {
         // A player draws a share once, so the remote percentage picks the same players.
         prompt._isDebug = false;
         prompt._isLog = engine::Settings::GetBool("services.rate_us.log", true);
-        prompt._isTriggerOnStart = engine::Settings::GetBool("services.rate_us.trigger_on_start", false);
+        prompt._isTriggerOnStart =
+            engine::Settings::GetBool("services.rate_us.trigger_on_start", false);
     }
 
     // Both event services wait for the player's analytics consent.

@@ -45,7 +45,7 @@ constexpr const char* kStar = "\xE2\x98\x85";  // ★
 
 // What each number of stars says, under the stars.
 constexpr const char* kCaptions[] = {"Tap a star to rate", "Hated it", "Disliked it", "It's OK",
-                                     "Liked it", "Loved it"};
+                                     "Liked it",           "Loved it"};
 
 float TextHeight(const std::string& text, float size, bool bold, float width) {
     if (text.empty()) return 0.0f;
@@ -152,8 +152,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
         ui::AddLabel(titleObject, title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
     titleLabel.SetWrap(true);
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&titleLabel), Part::Title});
-    GameObject& messageObject = Row(panel, names::kMessage, kPad + titleHeight + kTitleGap,
-                                    kContentWidth, messageHeight);
+    GameObject& messageObject =
+        Row(panel, names::kMessage, kPad + titleHeight + kTitleGap, kContentWidth, messageHeight);
     engine::Label& messageLabel = ui::AddLabel(messageObject, message, kMessageSize, {});
     messageLabel.SetWrap(true);
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&messageLabel), Part::Message});
@@ -183,8 +183,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     // "Not now" on the left, the offered "Submit" on the right, as the game's own dialogs.
     const float half = (kContentWidth - kButtonGap) / 2.0f;
     const float offset = (half + kButtonGap) / 2.0f;
-    ui::ButtonParts notNow = ui::CreateButton(panel, names::kNotNow, "Not now", kButtonTextSize,
-                                              {}, {}, kButtonHeight / 2.0f);
+    ui::ButtonParts notNow = ui::CreateButton(panel, names::kNotNow, "Not now", kButtonTextSize, {},
+                                              {}, kButtonHeight / 2.0f);
     ui::Place(notNow.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {-offset, -buttonsTop}, {half, kButtonHeight});
     notNow.label.SetBold(true);
@@ -193,8 +193,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     });
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&notNow.background), Part::Tonal});
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&notNow.label), Part::TonalText});
-    ui::ButtonParts submit = ui::CreateButton(panel, names::kSubmit, "Submit", kButtonTextSize,
-                                              {}, {}, kButtonHeight / 2.0f);
+    ui::ButtonParts submit = ui::CreateButton(panel, names::kSubmit, "Submit", kButtonTextSize, {},
+                                              {}, kButtonHeight / 2.0f);
     ui::Place(submit.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {offset, -buttonsTop}, {half, kButtonHeight});
     submit.label.SetBold(true);

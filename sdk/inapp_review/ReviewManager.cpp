@@ -17,9 +17,8 @@ constexpr double kDefaultLatency = 0.25;
 
 double Latency() {
     const detail::Script& script = detail::GetScript();
-    const double seconds =
-        script.latency.value_or(engine::Settings::GetDouble("sdk.inapp_review.latency_seconds",
-                                                            kDefaultLatency));
+    const double seconds = script.latency.value_or(
+        engine::Settings::GetDouble("sdk.inapp_review.latency_seconds", kDefaultLatency));
     return std::isfinite(seconds) ? std::max(0.0, seconds) : kDefaultLatency;
 }
 

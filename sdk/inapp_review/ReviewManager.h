@@ -37,8 +37,8 @@ class ReviewOperation {
     friend class ReviewManager;
     friend class ReviewCardHost;
 
-    double readyAt_ = 0.0;   // unscaled engine time of the answer
-    bool waiting_ = false;   // a card is up: done when it closes
+    double readyAt_ = 0.0;  // unscaled engine time of the answer
+    bool waiting_ = false;  // a card is up: done when it closes
     ReviewErrorCode error_ = ReviewErrorCode::NoError;
 };
 

@@ -19,7 +19,8 @@ const char* TrueFalse(bool value) {
 
 void InappReviewsController::Show() {
     engine::Log("###inapprew SHOW...");
-    if (_reviewManager == nullptr) _reviewManager = std::make_unique<sdk::inapp_review::ReviewManager>();
+    if (_reviewManager == nullptr)
+        _reviewManager = std::make_unique<sdk::inapp_review::ReviewManager>();
     kit::Flows::StartFlow(ShowFlow());
 }
 

@@ -149,8 +149,8 @@ bool RateUsPopupController::_isDialogReady() {
     }
     Log(std::string("Dialog not ready. Time: ") + TrueFalse(byTime) +
         " (now: " + Moment(engine::DateTime::UtcNow()) + " next show: " + Moment(nextTimeShow_) +
-        "delay " + std::to_string(showAfterSeconds()) + "  events: " + std::to_string(count) +
-        "/" + std::to_string(_showAfterEventCounted));
+        "delay " + std::to_string(showAfterSeconds()) + "  events: " + std::to_string(count) + "/" +
+        std::to_string(_showAfterEventCounted));
     return false;
 }
 

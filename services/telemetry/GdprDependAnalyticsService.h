@@ -89,7 +89,8 @@ class GdprDependAnalyticsService : public kit::SingletonMono<T1> {
         // The handler holds only a weak reference, so leaving it at quit is harmless; any
         // other time it goes with the service.
         if (!isQuit && consentToken_ != 0) {
-            if (GDPRConsent* consent = consent_.get()) consent->OnAnalyticsConsent.Remove(consentToken_);
+            if (GDPRConsent* consent = consent_.get())
+                consent->OnAnalyticsConsent.Remove(consentToken_);
         }
         consentToken_ = 0;
     }

@@ -183,7 +183,8 @@ bool NetworkStatsSender::CheckConditions() {
 std::string NetworkStatsSender::_StatsStringBase(ServerType server) {
     const auto base = _serverList.find(server);
     if (base == _serverList.end()) return {};
-    std::string address = base->second + "progress?game_id=" + engine::PercentEncode(AppIdentifier());
+    std::string address =
+        base->second + "progress?game_id=" + engine::PercentEncode(AppIdentifier());
     const AdvertisingIdSource& source = Source();
     const std::string id = source.gaid ? source.gaid() : std::string();
     Log("gaid: " + id);

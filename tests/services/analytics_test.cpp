@@ -90,7 +90,8 @@ class AnalyticsGate : public ::testing::Test {
     std::vector<nlohmann::ordered_json> AnalyticsLines() {
         std::vector<nlohmann::ordered_json> lines;
         std::ifstream in(dir / "data" / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::ordered_json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::ordered_json::parse(line));
         return lines;
     }
 
@@ -199,9 +200,10 @@ TEST_F(AnalyticsGate, TheLoggerHoldsEventsUntilTheAppServicesAreUpThenWritesThem
     logger.SubmitScoreAmount(120, 3, true);
     lines = AnalyticsLines();
     ASSERT_EQ(lines.size(), 5u) << "once ready, events are written at once";
-    EXPECT_EQ(lines[3]["parameters"].dump(),
-              R"({"item_id":0,"game_id":"com.ninefold.test","item_name":"level_complete",)"
-              R"("level":"7","completition_time":"95.5","game_mode":"classic","difficulty":"Hard"})");
+    EXPECT_EQ(
+        lines[3]["parameters"].dump(),
+        R"({"item_id":0,"game_id":"com.ninefold.test","item_name":"level_complete",)"
+        R"("level":"7","completition_time":"95.5","game_mode":"classic","difficulty":"Hard"})");
     EXPECT_EQ(lines[4]["name"], "level_complete");
     EXPECT_EQ(lines[4]["parameters"].dump(),
               R"({"item_id":0,"game_id":"com.ninefold.test","score":120,"amount":3})");

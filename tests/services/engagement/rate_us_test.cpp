@@ -149,8 +149,7 @@ TEST_F(RateUs, WithTheDefaultsAWinAfterNinetySecondsAsksOnceAndNeverAgain) {
 
 TEST_F(RateUs, TheRemoteDelayCountsFromStartUpOnceTheValuesArrive) {
     Launch(Remote::Succeeds({{"rate_review_delay", "10"}}));
-    EXPECT_EQ(controller->nextTimeShow().ticks,
-              kStart + 10 * engine::DateTime::kTicksPerSecond);
+    EXPECT_EQ(controller->nextTimeShow().ticks, kStart + 10 * engine::DateTime::kTicksPerSecond);
     At(10);
     Win();
     EXPECT_EQ(shown, 0) << "the gate opens strictly after the moment";
@@ -169,7 +168,7 @@ TEST_F(RateUs, TheRemotePercentageLetsInOnlyPlayersAtOrBelowIt) {
         bool asked;
     };
     const Case cases[] = {
-        {"0", 50, false}, {"49", 50, false}, {"50", 50, true},
+        {"0", 50, false},  {"49", 50, false},         {"50", 50, true},
         {"100", 99, true}, {"0", std::nullopt, true},  // a player without a draw counts as 0
     };
     for (const Case& c : cases) {
