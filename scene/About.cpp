@@ -112,6 +112,7 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
     struct Request {
         std::string url;
         const char* what;
+        bool aboutYou = false;  // carries something about the player or their games
     };
     const Request requests[] = {
         {engine::Settings::GetString("shell.remote_text_url", ""),
@@ -120,10 +121,17 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "at start, for remote game settings"},
         {services::GDPRConsent::GetUrl(),
          "where the consent question applies and you have not answered it, for its texts"},
+        {engine::Settings::GetString("endpoints.stats_base", ""),
+         "when you complete a game, or a row, column or box where the remote settings ask for "
+         "it, with its score or amount and the advertising id, only if you consented to both "
+         "ads and analytics",
+         true},
     };
     std::string asked;
+    bool aboutYou = false;
     for (const Request& request : requests) {
         if (request.url.empty()) continue;
+        aboutYou = aboutYou || request.aboutYou;
         std::string host = HostOf(request.url);
         if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
         asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
@@ -131,8 +139,10 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
     return text + asked +
-           " None of these requests carries anything about you or your games. Nothing else "
-           "is sent.";
+           (aboutYou ? " Apart from those scores, amounts and the advertising id, none of "
+                       "these requests carries anything about you or your games."
+                     : " None of these requests carries anything about you or your games.") +
+           " Nothing else is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

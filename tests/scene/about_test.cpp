@@ -65,6 +65,24 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     engine::Settings::Reset();
 }
 
+TEST(About, TheStatsAddressIsNamedWithWhatItCarries) {
+    engine::Settings::LoadJson(
+        {{"endpoints",
+          {{"consent_document", ""}, {"stats_base", "https://stats.example.org/games/"}}}});
+    const std::string text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_TRUE(Contains(text, "The game asks stats.example.org when you complete a game")) << text;
+    EXPECT_TRUE(Contains(text,
+                         "with its score or amount and the advertising id, only if you "
+                         "consented to both ads and analytics."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "Apart from those scores, amounts and the advertising id, none of "
+                         "these requests carries anything about you"))
+        << text;
+    EXPECT_FALSE(Contains(text, " None of these requests")) << text;
+    engine::Settings::Reset();
+}
+
 TEST(About, AFolderInTheHomeFolderIsShownFromTilde) {
     const char* saved = std::getenv("HOME");
     const std::optional<std::string> home =
