@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Prefs.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempDir.h"
@@ -40,6 +42,14 @@ class TelemetryApp : public ::testing::Test {
         }
         args.insert(args.end(), extra.begin(), extra.end());
         return RunNinefold(args);
+    }
+    // A player who has seen both tutorials, so nothing else covers the board.
+    void SeenTutorials(const std::string& data) {
+        std::filesystem::create_directories(dir / data);
+        ASSERT_TRUE(engine::Prefs::Open(dir / data / "prefs.sqlite").ok());
+        engine::Prefs::SetInt("isTutorial", 1);
+        engine::Prefs::SetInt("mistakeDone", 1);
+        engine::Prefs::Close();
     }
     // The names of the events the analytics service received in that data folder.
     std::vector<std::string> Events(const std::string& data) {
@@ -87,6 +97,37 @@ wait 3
     const Outcome notApplies = Run("not_applies", "not_applies", "wait 3\n", probe);
     ASSERT_EQ(notApplies.exitCode, 0) << notApplies.output;
     EXPECT_TRUE(Received("not_applies", kProbe)) << "no question: consent is granted";
+}
+
+TEST_F(TelemetryApp, TheReviewCardCoversTheBoardAndIsAskedForOnce) {
+    ASSERT_TRUE(server.SetRemoteValues({{"rate_review_delay", 0}}).ok());
+    const std::vector<std::string> trigger = {"--set", "services.rate_us.trigger_on_start=true"};
+    SeenTutorials("review");
+    // The check two seconds after start finds every gate open.
+    const Outcome first = Run("review", "not_applies", R"(wait 1
+tap ButtonEasy
+wait 3
+expect-visible ReviewCard
+expect-text LabelTime 00 : 01
+wait 5
+expect-text LabelTime 00 : 01
+tap ButtonReviewSubmit
+expect-visible ReviewCard
+tap ButtonReviewStar5
+tap ButtonReviewSubmit
+expect-hidden ReviewCard
+expect-pref rateReview_alreadyRated 1
+wait 2.5
+expect-text LabelTime 00 : 03
+)",
+                              trigger);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("###inapprew Show DONE"), std::string::npos) << first.output;
+
+    const Outcome second =
+        Run("review", "not_applies", "wait 4\nexpect-hidden ReviewCard\n", trigger);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("### [RateUsPopup]: Already rated"), std::string::npos);
 }
 
 }  // namespace
