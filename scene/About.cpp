@@ -25,6 +25,7 @@ constexpr KeyBinding kKeys[] = {
     {"Backspace, Delete", "erase the selected cell"},
     {"N", "notes on or off"},
     {"Ctrl+Z", "undo"},
+    {"S", "statistics: open or close"},
     {"Escape", "close a dialog; twice in a row quits"},
 };
 

@@ -33,6 +33,7 @@
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
 #include "scene/ReviewCardLooks.h"
+#include "scene/StatsLooks.h"
 #include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/engagement/MobileNativePopupsController.h"
@@ -745,6 +746,7 @@ struct Builder {
         engine::Button* settings =
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+        BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
@@ -898,6 +900,7 @@ struct Builder {
         };
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
+        flow->AddCover("statistics", shown(overlay.FindChild("StatsPanel")));
         flow->AddCover("walkthrough", [] {
             const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
             return tutorial != nullptr && tutorial->isOpen();

@@ -16,6 +16,7 @@
 #include "game/board/GlobalStats.h"
 #include "game/board/Palette.h"
 #include "game/board/Scoring.h"
+#include "game/board/Statistics.h"
 #include "kit/Flows.h"
 #include "kit/PrefsManager.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -196,6 +197,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
         const int candidate = static_cast<int>((static_cast<long long>(level) + tried) % count);
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
             PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
+            Statistics::GameStarted(mode);
             return;
         }
     }
@@ -608,6 +610,7 @@ void SudokuManager::AfterCompletion() {
             services::NetworkStatsSender::SubmitScore(score, true);
         }
         GlobalStats::SetIsGameCompleted(true);
+        Statistics::GameWon(GameManager::GameMode(), GameManager::GameTime());
     }
     const bool newBestTime = RecordBestTime();
     gameFlow->RunForGame(ShowGameOverPopup(newBestTime));

@@ -300,6 +300,7 @@ TEST_F(FlowOverlap, TheClockStandsWhileAnythingCoversTheBoard) {
     };
     const Case cases[] = {
         {"settings", [&] { Tap("ButtonSettings"); }, [&] { Tap("ButtonCloseSettings"); }},
+        {"statistics", [&] { Tap("ButtonStats"); }, [&] { Tap("ButtonCloseStats"); }},
         {"new-game menu", [&] { Tap("ButtonNewGame"); }, [&] { Tap("ButtonCloseNewMenu"); }},
         {"dialog", [&] { shell::DialogController::instance()->ShowOkDialog("Title", "Text"); },
          [&] { Back(); }},
