@@ -1,6 +1,7 @@
 #include "scene/About.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -113,7 +114,7 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
     struct Request {
         std::string url;
         const char* what;
-        bool aboutYou = false;  // carries something about the player or their games
+        const char* carries = nullptr;  // what it says about the player, if anything
     };
     const Request requests[] = {
         {engine::Settings::GetString("shell.remote_text_url", ""),
@@ -122,28 +123,35 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "at start, for remote game settings"},
         {services::GDPRConsent::GetUrl(),
          "where the consent question applies and you have not answered it, for its texts"},
+        {engine::Settings::GetString("endpoints.vpn_check", ""),
+         "while a VPN connection is up, whether you may play",
+         "the VPN question names the game, says that a VPN is up and, only if you allowed both "
+         "ads and analytics, gives your advertising id"},
         {engine::Settings::GetString("endpoints.stats_base", ""),
          "when you complete a game, or a row, column or box where the remote settings ask for "
-         "it, with its score or amount and the advertising id, only if you consented to both "
-         "ads and analytics",
-         true},
+         "it, only if you allowed both ads and analytics, for the maker's statistics",
+         "the statistics name the game and give the score or amount with your advertising id"},
     };
     std::string asked;
-    bool aboutYou = false;
+    std::string carried;
     for (const Request& request : requests) {
         if (request.url.empty()) continue;
-        aboutYou = aboutYou || request.aboutYou;
         std::string host = HostOf(request.url);
         if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
         asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
                  (IsThisComputer(host) ? " (this computer) " : " ") + request.what + ".";
+        if (request.carries != nullptr)
+            carried += std::string(carried.empty() ? "" : "; ") + request.carries;
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
+    if (!carried.empty()) {
+        carried[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(carried[0])));
+        return text + asked + " " + carried +
+               "; the others carry nothing about you or your games. Nothing else is sent.";
+    }
     return text + asked +
-           (aboutYou ? " Apart from those scores, amounts and the advertising id, none of "
-                       "these requests carries anything about you or your games."
-                     : " None of these requests carries anything about you or your games.") +
-           " Nothing else is sent.";
+           " None of these requests carries anything about you or your games. Nothing else "
+           "is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

@@ -34,6 +34,8 @@
 #include "scene/NativeDialogLooks.h"
 #include "scene/ReviewCardLooks.h"
 #include "scene/StatsLooks.h"
+#include "scene/VpnLooks.h"
+#include "sdk/gaid/GaidPlugin.h"
 #include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/engagement/MobileNativePopupsController.h"
@@ -53,6 +55,8 @@
 #include "shell/Toast.h"
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
+#include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/VpnCheckerController.h"
 
 namespace scene {
 namespace {
@@ -754,6 +758,7 @@ struct Builder {
         game::CreateFirstErrorTutorial(hintCanvas, colours);
         GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas, colours);
+        VpnCheck();
         Consent();
 
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
@@ -839,6 +844,18 @@ struct Builder {
         layout.pad = rect(column.FindChild("NumberPad"));
     }
 
+    // The advertising-id reader and the VPN check, whose layer covers the game (not the
+    // consent panel or the native dialogs) until the check passes. Both outlive the scene.
+    void VpnCheck() {
+        sdk::gaid::InstallPlugin();
+        world.Create("GAIDGetter").AddComponent<services::GAIDGetter>();
+        GameObject& object = world.Create("VpnCheckerController");
+        object.SetActive(false);  // it wakes with the scene's layer, not a plain one
+        auto& checker = object.AddComponent<services::VpnCheckerController>();
+        checker._panel = BuildVpnLayer(object, *colours).ref();
+        object.SetActive(true);
+    }
+
     // The consent service with its panel. It outlives the scene, so a copy made by a later
     // scene steps aside and the first one's panel is the one that covers the board.
     void Consent() {
@@ -911,6 +928,11 @@ struct Builder {
                    tips->currentStep < game::FirstErrorTutorial::kLastStep;
         });
         flow->AddCover("consent panel", shown(consentPanel.get()));
+        flow->AddCover("vpn check", [] {
+            const services::VpnCheckerController* checker =
+                services::VpnCheckerController::live();
+            return checker != nullptr && checker->IsLayerUp();
+        });
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();

@@ -9,7 +9,10 @@
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
+#include "kit/OrbLogger.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/QueryText.h"
 
 namespace services {
 namespace {
@@ -17,17 +20,6 @@ namespace {
 constexpr const char* kName = "appspot-stats-sender";
 constexpr const char* kThrottleKey = "score_submit_throttle_time";
 constexpr const char* kDefaultBase = "https://stats.ninefold.example/games/";
-
-NetworkStatsSender::AdvertisingIdSource& Source() {
-    static NetworkStatsSender::AdvertisingIdSource source;
-    return source;
-}
-
-// An id the server can tell apart: not empty, and not only zeros, dashes and spaces (the
-// platform's answer for an id the player reset or limited).
-bool IsIdValid(const std::string& id) {
-    return id.find_first_not_of("0- ") != std::string::npos;
-}
 
 // "&name=value", both percent-encoded, so no reported text can add or end a parameter.
 std::string Parameter(const std::string& name, const std::string& value) {
@@ -38,16 +30,32 @@ const char* Flag(bool value) {
     return value ? "True" : "False";
 }
 
-}  // namespace
-
-void NetworkStatsSender::SetAdvertisingIdSource(AdvertisingIdSource source) {
-    Source() = std::move(source);
+// The id as a log line may show it.
+std::string Shown(const std::string& id) {
+    return kit::OrbLoggerSettings::IsLogSensitiveData() ? id : std::string("<id hidden>");
 }
+
+// `text` with the id, as sent, hidden unless the kit logger allows sensitive data.
+std::string Hidden(std::string text, const std::string& id) {
+    if (id.empty() || kit::OrbLoggerSettings::IsLogSensitiveData()) return text;
+    const std::string sent = engine::PercentEncode(id);
+    for (std::size_t at = text.find(sent); at != std::string::npos; at = text.find(sent, at + 1)) {
+        text.replace(at, sent.size(), Shown(id));
+    }
+    return text;
+}
+
+}  // namespace
 
 void NetworkStatsSender::AwakeSingleton() {
     _name = kName;
-    _serverList[ServerType::newServer] =
-        engine::Settings::GetString("endpoints.stats_base", kDefaultBase);
+    bool hadUserInfo = false;
+    _serverList[ServerType::newServer] = WithoutUserInfo(
+        engine::Settings::GetString("endpoints.stats_base", kDefaultBase), &hadUserInfo);
+    if (hadUserInfo) {
+        engine::LogError("Analytics [" + _name +
+                         "]: endpoints.stats_base names a user or password; stats send none");
+    }
     _timeLastSend = engine::Time::time() - _cooldown;
 }
 
@@ -176,8 +184,7 @@ float NetworkStatsSender::ThrottleTime() {
 }
 
 bool NetworkStatsSender::CheckConditions() {
-    const AdvertisingIdSource& source = Source();
-    return source.isGaidSet && source.isGaidSet();
+    return GAIDGetter::isGaidSet();
 }
 
 std::string NetworkStatsSender::_StatsStringBase(ServerType server) {
@@ -185,17 +192,16 @@ std::string NetworkStatsSender::_StatsStringBase(ServerType server) {
     if (base == _serverList.end()) return {};
     std::string address =
         base->second + "progress?game_id=" + engine::PercentEncode(AppIdentifier());
-    const AdvertisingIdSource& source = Source();
-    const std::string id = source.gaid ? source.gaid() : std::string();
-    Log("gaid: " + id);
-    if (!IsIdValid(id)) {
+    const std::string id = GAIDGetter::gaid();
+    Log("gaid: " + Shown(id));
+    if (!GAIDGetter::IsIdValid(id)) {
         Log("Gaid is incorrect. Check userId...");
         Log("No GAID and no UserId!");
         return {};
     }
-    Log("GAID OK: " + id);
+    Log("GAID OK: " + Shown(id));
     address += "&gaid=" + engine::PercentEncode(id);
-    Log("Base URL: " + address);
+    Log("Base URL: " + Hidden(address, id));
     return address;
 }
 
@@ -211,14 +217,10 @@ void NetworkStatsSender::_SubmitEvent(const std::string& parameters) {
         LogEvent(std::move(address));
         return;
     }
-    const AdvertisingIdSource& source = Source();
-    if (!source.executeOnAdvertisingId) {
-        Log("No advertising id getter; not sent");
-        return;
-    }
-    source.executeOnAdvertisingId([self = engine::MakeRef(this), address = std::move(address)] {
-        if (NetworkStatsSender* sender = self.get()) sender->LogEvent(address);
-    });
+    GAIDGetter::ExecuteOnAdvertisingId(
+        [self = engine::MakeRef(this), address = std::move(address)] {
+            if (NetworkStatsSender* sender = self.get()) sender->LogEvent(address);
+        });
 }
 
 void NetworkStatsSender::SendEvent(const std::string& name, const std::string& parameters) {
@@ -239,7 +241,7 @@ void NetworkStatsSender::_Send(const std::string& statsStr) {
         return;
     }
     _lastSendTime = engine::DateTime::UtcNow();
-    engine::Log("RequestString = " + statsStr);
+    engine::Log("RequestString = " + Hidden(statsStr, GAIDGetter::AdvertisingIdentifier()));
     StartRoutine(SendRequest(statsStr));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,22 +15,14 @@ namespace services {
 // Reports the player's progress to the stats forwarding server as GET requests: the base
 // address + "progress?game_id=" + app id + "&gaid=" + advertising id + the event's
 // parameters, every name and value percent-encoded. A request is only built with a valid
-// advertising id, which is empty unless both consents are granted; it then waits for the
-// consent gate and the id, and leaves at most one per throttle interval, oldest first.
-// Nothing is retried or stored.
+// advertising id (GAIDGetter), which is empty unless both consents are granted; it then waits
+// for the consent gate and the id, and leaves at most one per throttle interval, oldest
+// first. Nothing is retried or stored. Log lines show the id only where the kit logger allows
+// sensitive data.
 class NetworkStatsSender : public GdprDependAnalyticsService<NetworkStatsSender, std::string> {
   public:
     enum class ServerType { newServer = 0 };
     using Stats = std::vector<std::pair<std::string, std::string>>;
-
-    // How the sender reaches the advertising-id getter: whether the id is known (and consent
-    // decided), the id to send (empty without both consents), and a task to run once known.
-    struct AdvertisingIdSource {
-        std::function<bool()> isGaidSet;
-        std::function<std::string()> gaid;
-        std::function<void(std::function<void()>)> executeOnAdvertisingId;
-    };
-    static void SetAdvertisingIdSource(AdvertisingIdSource source);
 
     // What the board and the login report, through the live sender (made when missing).
     static void SubmitScore(int score, bool isNewRecord);

@@ -14,6 +14,7 @@
 #include "game/board/Palette.h"
 #include "game/screens/ThemePainter.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -74,7 +75,7 @@ class StatisticsApp : public ::testing::Test {
 };
 
 TEST_F(StatisticsApp, AWinPlayedByAScriptShowsAndStaysInEveryThemeAndShape) {
-    std::string script = "wait 0.5\ntap ButtonMedium\nwait 1\n";
+    std::string script = std::string(testing_support::kWaitStartupCheck) + "tap ButtonMedium\nwait 1\n";
     for (int cell = 0; cell < 81; ++cell) {
         if (!level.blocks[cell].canEdit) continue;
         script += "tap " + testing_support::CellName(cell) + "\ntap " +
@@ -108,7 +109,7 @@ TEST_F(StatisticsApp, AWinPlayedByAScriptShowsAndStaysInEveryThemeAndShape) {
             });
             const auto shot = dir / ("stats-" + std::to_string(theme) + shape.name + ".png");
             // The Medium game under way is continued, not started again.
-            std::string again = "wait 1\ntap ButtonStats\n";
+            std::string again = std::string(testing_support::kWaitStartupCheck) + "tap ButtonStats\n";
             again += "expect-text LabelStatsStarted 2\nexpect-text LabelStatsWon 1\n";
             again += "expect-text LabelStatsBestTime " + best + "\n";
             again += "expect-text LabelStatsAverageTime " + best + "\n";

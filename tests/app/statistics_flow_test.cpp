@@ -25,6 +25,7 @@
 #include "shell/DialogController.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -77,7 +78,7 @@ class StatisticsFlow : public ::testing::Test {
         display->Attach(*engine);
         engine->world().LoadSceneNow(scene::GameScene());
         screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
-        Wait(0.5);
+        Wait(testing_support::kStartupCheckSeconds);  // the start-up check's layer is gone
     }
     void Close() {
         screen.reset();

@@ -1,6 +1,7 @@
-// The stats sender against a loopback server, with the wall clock held: the request address
-// and its parameters (percent-encoded), the throttle interval from remote configuration, the
-// score multiplier and the cooldown, the advertising id's validity, and the consent gate.
+// The stats sender against a loopback server, with the wall clock held and the advertising id
+// from the id reader and its plug-in: the request address and its parameters
+// (percent-encoded), the throttle interval from remote configuration, the score multiplier
+// and the cooldown, the advertising id's validity and consent, and the consent gate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,21 +17,29 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PlatformPlugins.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "kit/OrbLogger.h"
 #include "sdk/firebase/TestController.h"
+#include "sdk/gaid/GaidPlugin.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "services/consent_config/GDPRConsent.h"
+#include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using services::GAIDGetter;
 using services::NetworkStatsSender;
+namespace plugin = sdk::gaid;
 using Remote = sdk::firebase::FetchOutcome;
 using Targets = std::vector<std::string>;
 
@@ -40,18 +49,15 @@ const std::string kBase =
 // 2024-05-01 12:30:05 UTC
 const std::int64_t kStart = engine::DateTime::FromUnixSeconds(1714566605).ticks;
 
-// What the advertising-id getter would answer, held by the test.
-struct IdScript {
-    bool set = true;
-    std::string id = kGaid;
-    std::vector<std::function<void()>> tasks;
-
-    void Set() {
-        set = true;
-        std::vector<std::function<void()>> due = std::move(tasks);
-        tasks.clear();
-        for (auto& task : due) task();
-    }
+// One run of the app: the app services fetching `remote`, the consent object deciding
+// (ads, analytics), the id reader, and the sender as the scene makes it; the advertising id is
+// in once consent is decided. A late sender is made after the decision, so it missed it.
+struct Launching {
+    std::optional<Remote> remote;
+    bool ignoreConsent = true;
+    bool ads = true;
+    bool analytics = true;
+    bool lateSender = false;
 };
 
 class StatsSender : public ::testing::Test {
@@ -67,27 +73,28 @@ class StatsSender : public ::testing::Test {
                                 response.set_content("ok", "text/plain");
                             });
         ASSERT_TRUE(server.Start());
-        engine::Settings::LoadJson({{"app", {{"identifier", "com.ninefold.sudoku"}}},
-                                    {"endpoints", {{"stats_base", server.Url("/games/")}}},
-                                    {"sdk", {{"firebase", {{"remote_config_url", ""}}}}}});
+        engine::Settings::LoadJson(
+            {{"app", {{"identifier", "com.ninefold.sudoku"}}},
+             {"endpoints", {{"stats_base", server.Url("/games/")}}},
+             {"sdk", {{"firebase", {{"remote_config_url", ""}}}, {"gaid", {{"id", kGaid}}}}}});
+        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
+                                   "assets/Resources");
+        kit::OrbLoggerSettings::Reset();
+        engine::Device::SetUniqueIdentifier("stats-device");
         ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
         ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
         services::GDPRConsent::SetMediationStart([] {});
-        NetworkStatsSender::SetAdvertisingIdSource({[this] { return ids.set; },
-                                                    [this] { return ids.id; },
-                                                    [this](std::function<void()> task) {
-                                                        if (ids.set) {
-                                                            task();
-                                                        } else {
-                                                            ids.tasks.push_back(std::move(task));
-                                                        }
-                                                    }});
+        plugin::InstallPlugin();
+        plugin::TestController::SetLatencySeconds(0.0);
         At(0);
     }
     void TearDown() override {
         engine.reset();
         engine::Http::Shutdown();
-        NetworkStatsSender::SetAdvertisingIdSource({});
+        GAIDGetter::ResetForTests();
+        plugin::TestController::Reset();
+        engine::PlatformPlugins::ResetForTests();
+        engine::Device::ResetForTests();
         services::GDPRConsent::SetMediationStart({});
         sdk::firebase::TestController::Reset();
         engine::DateTime::SetNowOverride(std::nullopt);
@@ -96,20 +103,36 @@ class StatsSender : public ::testing::Test {
         engine::log::SetQuiet(false);
     }
 
-    // The sender as the scene makes it, beside the app services fetching `remote`.
-    NetworkStatsSender& Launch(std::optional<Remote> remote = std::nullopt,
-                               bool ignoreConsent = true) {
-        if (remote) sdk::firebase::TestController::ScriptNextFetch(*remote);
+    // One run of the app: the app services fetching `remote`, the consent object deciding
+    // (ads, analytics) unless told otherwise, the id reader, and the sender as the scene makes
+    // it; the advertising id is in once consent is decided.
+    NetworkStatsSender& Launch(Launching run = {}) {
+        engine.reset();
+        GAIDGetter::ResetForTests();
+        if (run.remote) sdk::firebase::TestController::ScriptNextFetch(*run.remote);
         engine = std::make_unique<engine::Engine>();
         engine::GameObject& firebase = engine->world().Create("Firebase");
         firebase.AddComponent<services::FirebaseInitializer>();
         firebase.AddComponent<services::FirebaseRemoteConfigController>();
-        if (!ignoreConsent)
-            consent = &engine->world().Create("GDPRConsent").AddComponent<services::GDPRConsent>();
-        sender = &engine->world().Create("Sender").AddComponent<NetworkStatsSender>();
-        sender->isIgnoreConsent = ignoreConsent;
-        Frames(remote ? 6 : 1);
+        consent = &engine->world().Create("GDPRConsent").AddComponent<services::GDPRConsent>();
+        engine->world().Create("GAIDGetter").AddComponent<GAIDGetter>();
+        auto make = [&] {
+            sender = &engine->world().Create("Sender").AddComponent<NetworkStatsSender>();
+            sender->isIgnoreConsent = run.ignoreConsent;
+        };
+        if (!run.lateSender) make();
+        Frames(run.remote ? 6 : 2);
+        Decide(run.ads, run.analytics);
+        // The reader looks for the decision every 0.1 s.
+        for (int k = 0; k < 30 && !GAIDGetter::isGaidSet(); ++k) Frames(1);
+        if (run.lateSender) make();
+        Frames(2);
         return *sender;
+    }
+    void Decide(bool ads, bool analytics) {
+        consent->submitUserConsentAnalytics(analytics, false);
+        consent->submitUserConsentAds(ads, false);
+        Frames(2);
     }
     // Frames, each waiting first for a transfer under way, so what was sent has arrived.
     void Frames(int n) {
@@ -147,7 +170,6 @@ class StatsSender : public ::testing::Test {
     std::unique_ptr<engine::Engine> engine;
     NetworkStatsSender* sender = nullptr;
     services::GDPRConsent* consent = nullptr;
-    IdScript ids;
     double now = 0.0;
     std::mutex mutex;
     Targets targets;
@@ -205,8 +227,8 @@ TEST_F(StatsSender, RequestsLeaveOneIntervalApartWithTheRemoteInterval) {
             std::lock_guard lock(mutex);
             targets.clear();
         }
-        Launch(c.remote ? Remote::Succeeds({{"score_submit_throttle_time", *c.remote}})
-                        : Remote::Of(Remote::Kind::Error));
+        Launch({.remote = c.remote ? Remote::Succeeds({{"score_submit_throttle_time", *c.remote}})
+                                   : Remote::Of(Remote::Kind::Error)});
         EXPECT_FLOAT_EQ(sender->ThrottleTime(), static_cast<float>(c.interval));
         NetworkStatsSender::SubmitScore(1, true);
         At(0.3);
@@ -270,55 +292,69 @@ TEST_F(StatsSender, ATimedMultiplierExpiresAndTheCooldownSumsScores) {
     EXPECT_EQ(Received().size(), 6u) << "a score in the cooldown is dropped";
 }
 
-TEST_F(StatsSender, WithoutAValidAdvertisingIdNothingIsSent) {
+TEST_F(StatsSender, OnlyAValidIdWithBothConsentsIsSentAndNeverShownInTheLog) {
     struct Case {
         const char* id;
+        bool ads;
+        bool analytics;
         bool sent;
     };
     const Case cases[] = {
-        {"", false},     {"00000000-0000-0000-0000-000000000000", false}, {"    ", false},
-        {"0-0-", false}, {"00000000-0000-0000-0000-00000000000a", true},  {kGaid, true},
+        {kGaid, true, true, true},
+        {"00000000-0000-0000-0000-00000000000a", true, true, true},
+        {"00000000-0000-0000-0000-000000000000", true, true, false},
+        {"   ", true, true, false},
+        {kGaid, true, false, false},
+        {kGaid, false, true, false},
     };
     engine::log::Capture log;
-    Launch();
-    int sent = 0;
-    int k = 0;
+    std::size_t sent = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        ids.id = c.id;
-        At(10.0 * ++k);
+        SCOPED_TRACE(std::string(c.id) + (c.ads ? " ads" : "") + (c.analytics ? " analytics" : ""));
+        plugin::TestController::SetAdvertisingId(c.id);
+        Launch({.ads = c.ads, .analytics = c.analytics});
+        ASSERT_TRUE(GAIDGetter::isGaidSet());
         NetworkStatsSender::SubmitScore(1, true);
         if (c.sent) ++sent;
-        EXPECT_EQ(Received().size(), static_cast<std::size_t>(sent));
+        const Targets all = Received();
+        EXPECT_EQ(all.size(), sent);
+        if (c.sent) {
+            EXPECT_EQ(all.back(), "/games/progress?game_id=com.ninefold.sudoku&gaid=" +
+                                      std::string(c.id) + "&score=1&is_new_record=True");
+        }
     }
     EXPECT_EQ(log.Count("Can't make correct url string... Not send score"), 4u);
-    EXPECT_TRUE(log.Contains("&gaid=00000000-0000-0000-0000-00000000000a&score=1"));
-
-    // Built while the id is not yet set, a request waits for it, with the id it was built with.
-    ids = IdScript{.set = false, .id = kGaid};
-    At(100);
-    NetworkStatsSender::SubmitAmount(2, true);
-    EXPECT_EQ(Received().size(), 2u);
-    ids.id = "changed";
-    ids.Set();
-    EXPECT_EQ(Last(), kBase + "&amount=2&is_new_record=True");
+    EXPECT_TRUE(log.Contains("RequestString = "));
+    EXPECT_FALSE(log.Contains(kGaid)) << "the id is written only where sensitive data may be";
 }
 
-TEST_F(StatsSender, RequestsWaitForAnalyticsConsentAndRefusalKeepsThem) {
-    Launch(std::nullopt, /*ignoreConsent=*/false);
+// Built while the id is known but not yet set again (the reader had a plug-in error), a
+// request waits for it.
+TEST_F(StatsSender, ARequestBuiltBeforeTheIdIsSetWaitsForIt) {
+    Launch();
+    GAIDGetter* getter = GAIDGetter::instance();
+    ASSERT_NE(getter, nullptr);
+    getter->SubmitGaidError("the service went away");
+    ASSERT_FALSE(GAIDGetter::isGaidSet());
+    plugin::TestController::HoldAnswers(true);
+    NetworkStatsSender::SubmitAmount(2, true);
+    EXPECT_TRUE(Received().empty());
+    plugin::TestController::HoldAnswers(false);
+    Frames(20);
+    EXPECT_TRUE(GAIDGetter::isGaidSet());
+    EXPECT_EQ(Received(), (Targets{kBase + "&amount=2&is_new_record=True"}));
+}
+
+// A sender that missed the consent decision holds its requests until the decision is
+// announced again.
+TEST_F(StatsSender, RequestsWaitForTheAnalyticsConsentGate) {
+    Launch({.ignoreConsent = false, .lateSender = true});
     NetworkStatsSender::SubmitScore(1, true);
     Frames(10);
     EXPECT_TRUE(Received().empty());
-    consent->submitUserConsentAnalytics(true, false);
-    EXPECT_EQ(Received(), (Targets{kBase + "&score=1&is_new_record=True"}));
-
-    Launch(std::nullopt, false);
-    NetworkStatsSender::SubmitScore(2, true);
-    consent->submitUserConsentAnalytics(false, false);
-    At(100);
-    Frames(10);
-    EXPECT_EQ(Received().size(), 1u) << "refused: held for the run";
     EXPECT_EQ(sender->pending().size(), 1u);
+    consent->GetConsent();  // the decision announced again
+    EXPECT_EQ(Received(), (Targets{kBase + "&score=1&is_new_record=True"}));
 }
 
 }  // namespace
