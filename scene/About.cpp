@@ -1,7 +1,6 @@
 #include "scene/About.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -110,11 +109,12 @@ std::string AboutTitle() {
 std::string PrivacyText(const std::filesystem::path& dataFolder) {
     std::string text = "Kept on this device only, in " + Shown(dataFolder) +
                        ": your settings, the game in progress, your statistics (encrypted), "
-                       "a record of the game's analytics events and a log.";
+                       "a record of the game's analytics events, a log and, once you log in "
+                       "with Facebook, your profile picture and id.";
     struct Request {
         std::string url;
         const char* what;
-        const char* carries = nullptr;  // what it says about the player, if anything
+        const char* carries = nullptr;  // what of the player's it carries; none: nothing
     };
     const Request requests[] = {
         {engine::Settings::GetString("shell.remote_text_url", ""),
@@ -125,33 +125,33 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "where the consent question applies and you have not answered it, for its texts"},
         {engine::Settings::GetString("endpoints.vpn_check", ""),
          "while a VPN connection is up, whether you may play",
-         "the VPN question names the game, says that a VPN is up and, only if you allowed both "
-         "ads and analytics, gives your advertising id"},
+         "The VPN question names the game, says that a VPN is up and, only if you allowed both "
+         "ads and analytics, gives your advertising id."},
+        {engine::Settings::GetString("endpoints.graph_picture", ""),
+         "after you log in with Facebook, for your profile picture",
+         "The picture request gives your profile id."},
         {engine::Settings::GetString("endpoints.stats_base", ""),
-         "when you complete a game, or a row, column or box where the remote settings ask for "
-         "it, only if you allowed both ads and analytics, for the maker's statistics",
-         "the statistics name the game and give the score or amount with your advertising id"},
+         "when you complete a game (or a row, column or box, where the remote settings ask for "
+         "it) or log in with Facebook, only if you allowed both ads and analytics, for the "
+         "maker's statistics",
+         "The statistics name the game and give the score, the amount or the login with your "
+         "advertising id."},
     };
     std::string asked;
     std::string carried;
     for (const Request& request : requests) {
         if (request.url.empty()) continue;
+        if (request.carries != nullptr) carried += std::string(" ") + request.carries;
         std::string host = HostOf(request.url);
         if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
         asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
                  (IsThisComputer(host) ? " (this computer) " : " ") + request.what + ".";
-        if (request.carries != nullptr)
-            carried += std::string(carried.empty() ? "" : "; ") + request.carries;
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
-    if (!carried.empty()) {
-        carried[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(carried[0])));
-        return text + asked + " " + carried +
-               "; the others carry nothing about you or your games. Nothing else is sent.";
-    }
-    return text + asked +
-           " None of these requests carries anything about you or your games. Nothing else "
-           "is sent.";
+    return text + asked + carried +
+           (carried.empty() ? " None of these requests carries anything about you or your games."
+                            : " The others carry nothing about you or your games.") +
+           " Nothing else is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

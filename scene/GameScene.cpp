@@ -33,6 +33,8 @@
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
 #include "scene/ReviewCardLooks.h"
+#include "scene/SocialLogin.h"
+#include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
 #include "sdk/gaid/GaidPlugin.h"
@@ -108,7 +110,7 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
-    engine::Ref<GameObject> consentPanel;
+    engine::Ref<GameObject> consentPanel{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -611,6 +613,7 @@ struct Builder {
                 }
             });
         }
+        BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -711,6 +714,7 @@ struct Builder {
                                          [] { engine::Application::Quit(); }, {});
             }
         });
+        menu->_fbButton = BuildFacebookAccount(panel, *colours).ref();
         panel.SetActive(false);
     }
 
@@ -724,6 +728,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
+        StartFacebookSdk(world, colours);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -772,6 +777,7 @@ struct Builder {
         Covers(overlay);
         Layout(canvas, column);
         Services();
+        StartFacebookController(world);
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -937,6 +943,8 @@ struct Builder {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("login sheet",
+                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
@@ -951,7 +959,7 @@ struct Builder {
 }  // namespace
 
 engine::Scene GameScene() {
-    return {"Game", [](engine::World& world) { Builder{world}.Build(); }};
+    return {"Game", [](engine::World& world) { Builder{.world = world}.Build(); }};
 }
 
 }  // namespace scene

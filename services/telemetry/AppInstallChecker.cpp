@@ -6,7 +6,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "sdk/packages/PackageManager.h"
-#include "services/telemetry/QueryText.h"
+#include "services/engagement/MobileNativePopupsController.h"
 
 namespace services {
 namespace {
@@ -14,7 +14,6 @@ namespace {
 using sdk::packages::LaunchIntent;
 using sdk::packages::PackageManager;
 
-constexpr const char* kDefaultStore = "https://play.google.com";
 
 std::optional<LaunchIntent> IntentFor(std::string_view bundleId) {
     engine::Result<std::optional<LaunchIntent>> intent =
@@ -50,11 +49,8 @@ void AppInstallChecker::OpenStore(std::string_view bundleId) {
 }
 
 std::string AppInstallChecker::StorePageUrl(std::string_view bundleId) {
-    std::string store = engine::Settings::GetString("native_popups.store_url", kDefaultStore);
-    while (!store.empty() && store.back() == '/') store.pop_back();
-    const std::string package =
-        bundleId.empty() ? engine::Application::identifier() : std::string(bundleId);
-    return store + "/store/apps/details?id=" + QueryEscaped(package);
+    return MobileNativePopupsController::StorePageFor(
+        bundleId.empty() ? engine::Application::identifier() : std::string(bundleId));
 }
 
 }  // namespace services

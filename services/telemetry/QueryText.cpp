@@ -1,25 +1,7 @@
 #include "services/telemetry/QueryText.h"
 
-#include <cstdio>
 
 namespace services {
-
-std::string QueryEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
 
 std::string WithoutUserInfo(std::string_view url, bool* removed) {
     if (removed != nullptr) *removed = false;

@@ -344,8 +344,8 @@ std::string VpnCheckerController::GetRequestURI() {
         engine::LogError(
             "###VpnCheck: endpoints.vpn_check names a user or password; the check sends none");
     }
-    _requestUri = endpoint + "?package=" + QueryEscaped(engine::Application::identifier()) +
-                  "&gaid=" + QueryEscaped(GAIDGetter::gaid());
+    _requestUri = endpoint + "?package=" + engine::PercentEncode(engine::Application::identifier()) +
+                  "&gaid=" + engine::PercentEncode(GAIDGetter::gaid());
     return _requestUri;
 }
 

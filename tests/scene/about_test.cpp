@@ -41,12 +41,9 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
         std::vector<const char*> sent;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8765/games/sudoku_analytic.txt",
-         "",
-         "",
+        {"http://127.0.0.1:8765/games/sudoku_analytic.txt", "", "",
          {"The game asks 127.0.0.1 (this computer) at start, for optional settings."}},
-        {"https://someone@cdn.example.org:443/t.txt?v=1",
-         "http://[::1]:8080/rc.json",
+        {"https://someone@cdn.example.org:443/t.txt?v=1", "http://[::1]:8080/rc.json",
          "https://docs.example.net/c.json",
          {"The game asks cdn.example.org at start, for optional settings.",
           "It asks [::1] (this computer) at start, for remote game settings.",
@@ -56,10 +53,9 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remoteText) + " " + c.remoteConfig + " " + c.consent);
-        engine::Settings::LoadJson(
-            {{"shell", {{"remote_text_url", c.remoteText}}},
-             {"sdk", {{"firebase", {{"remote_config_url", c.remoteConfig}}}}},
-             {"endpoints", {{"consent_document", c.consent}}}});
+        engine::Settings::LoadJson({{"shell", {{"remote_text_url", c.remoteText}}},
+                                    {"sdk", {{"firebase", {{"remote_config_url", c.remoteConfig}}}}},
+                                    {"endpoints", {{"consent_document", c.consent}}}});
         const std::string text = scene::PrivacyText("/var/games/ninefold");
         EXPECT_TRUE(Contains(text, "Kept on this device only, in /var/games/ninefold:")) << text;
         for (const char* part : c.sent) EXPECT_TRUE(Contains(text, part)) << text;
@@ -76,32 +72,46 @@ TEST(About, TheStatsAddressIsNamedWithWhatItCarries) {
                                   {"stats_base", "https://stats.example.org/games/"}}}});
     const std::string text = scene::PrivacyText("/var/games/ninefold");
     EXPECT_TRUE(Contains(text,
-                         "It asks stats.example.org when you complete a game, or a row, column "
-                         "or box where the remote settings ask for it, only if you allowed "
-                         "both ads and analytics, for the maker's statistics."))
+                         "It asks stats.example.org when you complete a game (or a row, column "
+                         "or box, where the remote settings ask for it) or log in with "
+                         "Facebook, only if you allowed both ads and analytics, for the maker's "
+                         "statistics."))
         << text;
     EXPECT_TRUE(Contains(text,
-                         "gives your advertising id; the statistics name the game and give the "
-                         "score or amount with your advertising id; the others carry nothing"))
+                         "gives your advertising id. The statistics name the game and give the "
+                         "score, the amount or the login with your advertising id. The others "
+                         "carry nothing"))
         << text;
     EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
     engine::Settings::Reset();
 }
 
-// The VPN question is the one request that can carry something of the player's: the note
-// says what, and when.
-TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionCarries) {
-    engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"}}}});
-    const std::string text = scene::PrivacyText("/var/games/ninefold");
+// The requests that carry something of the player's say what; the others say they carry nothing.
+TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionAndThePictureRequestCarry) {
+    engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"},
+                                               {"graph_picture", "https://graph.example.org"}}},
+                                {"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    std::string text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_TRUE(Contains(text, "your profile picture and id.")) << text;
     EXPECT_TRUE(Contains(text,
                          "It asks stats.example.com while a VPN connection is up, whether "
                          "you may play."))
         << text;
     EXPECT_TRUE(Contains(text,
-                         "only if you allowed both ads and analytics, gives your "
-                         "advertising id"))
+                         "It asks graph.example.org after you log in with Facebook, for "
+                         "your profile picture."))
         << text;
+    EXPECT_TRUE(Contains(text,
+                         "only if you allowed both ads and analytics, gives your "
+                         "advertising id."))
+        << text;
+    EXPECT_TRUE(Contains(text, "The picture request gives your profile id.")) << text;
+    EXPECT_TRUE(Contains(text, "The others carry nothing about you or your games.")) << text;
     EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
+    engine::Settings::LoadJson({{"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_FALSE(Contains(text, "profile id")) << text;
+    EXPECT_TRUE(Contains(text, " None of these requests carries anything about you")) << text;
     engine::Settings::Reset();
 }
 

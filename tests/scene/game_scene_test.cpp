@@ -228,7 +228,7 @@ TEST_F(GameSceneTest, NotesStandHalfAsTallAsDigitsAtEveryWindowSize) {
     ASSERT_EQ(board.board().cell(digitCell).num, 6);
 
     const engine::Screen original = engine::Screen::Current();
-    for (const auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {360, 800}}) {
+    for (const auto& [width, height] : {std::pair{540, 960}, {1080, 1920}, {360, 800}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         auto created = engine::Renderer::CreateHeadless(width, height);
         ASSERT_TRUE(created.ok()) << created.error();
