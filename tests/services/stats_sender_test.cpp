@@ -53,7 +53,7 @@ const std::int64_t kStart = engine::DateTime::FromUnixSeconds(1714566605).ticks;
 // (ads, analytics), the id reader, and the sender as the scene makes it; the advertising id is
 // in once consent is decided. A late sender is made after the decision, so it missed it.
 struct Launching {
-    std::optional<Remote> remote;
+    std::optional<Remote> remote = std::nullopt;
     bool ignoreConsent = true;
     bool ads = true;
     bool analytics = true;
