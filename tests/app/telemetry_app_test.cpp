@@ -13,11 +13,38 @@
 #include "engine/platform/Prefs.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr const char* kProbe = "probe_event";
+constexpr const char* kStats = "/games/progress";
+constexpr const char* kGaid = "38400000-8cf0-11bd-b23e-10b96e40000d";
+
+// Script lines that enter the solution into the open cells of `level` that `which` picks.
+template <class Which>
+std::string Enter(const game::DataGame& level, Which which) {
+    std::string script;
+    for (int cell = 0; cell < 81; ++cell) {
+        if (!level.blocks[cell].canEdit || !which(cell)) continue;
+        script += "tap " + testing_support::CellName(cell) + "\ntap " +
+                  std::to_string(level.blocks[cell].andNum) + "\n";
+    }
+    return script;
+}
+
+// The amounts the board reported, from its "###AMOUNT: N = ..." lines.
+std::vector<std::string> LoggedAmounts(const std::string& output) {
+    std::vector<std::string> amounts;
+    const std::string mark = "###AMOUNT: ";
+    for (std::size_t at = output.find(mark); at != std::string::npos;
+         at = output.find(mark, at + 1)) {
+        const std::size_t from = at + mark.size();
+        amounts.push_back(output.substr(from, output.find(' ', from) - from));
+    }
+    return amounts;
+}
 
 class TelemetryApp : public ::testing::Test {
   protected:
@@ -64,8 +91,21 @@ class TelemetryApp : public ::testing::Test {
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
+    // What reached the stats path; each checked to carry the game and the advertising id.
+    std::vector<testing_support::RecordedRequest> StatsRequests() {
+        std::vector<testing_support::RecordedRequest> requests = server.Requests(kStats);
+        for (const auto& r : requests) {
+            EXPECT_EQ(r.Query("game_id").value_or(""), "com.ninefold.sudoku") << r.query;
+            EXPECT_EQ(r.Query("gaid").value_or(""), kGaid) << r.query;
+            EXPECT_EQ(r.Query("is_new_record").value_or(""), "True") << r.query;
+        }
+        return requests;
+    }
+
     testing_support::DevServer server;
     testing_support::TempDir dir;
+    game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
+    const std::vector<std::string> withId = {"--set", std::string("sdk.gaid.id=") + kGaid};
 };
 
 TEST_F(TelemetryApp, AnEventReachesTheAnalyticsOnlyOnceTheAnalyticsConsentIsGiven) {
@@ -123,6 +163,61 @@ expect-pref rateReview_alreadyRated 1
         Run("review", "not_applies", "wait 4\nexpect-hidden ReviewCard\n", trigger);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("### [RateUsPopup]: Already rated"), std::string::npos);
+}
+
+TEST_F(TelemetryApp, CompletedUnitsSendTheirAmountsWhenTheRemoteValueAsks) {
+    ASSERT_TRUE(
+        server.SetRemoteValues({{"is_reporting_amount", true}, {"score_submit_throttle_time", 0}})
+            .ok());
+    SeenTutorials("amounts");
+    const Outcome run =
+        Run("amounts", "not_applies",
+            std::string(testing_support::kWaitStartupCheck) + "tap ButtonEasy\nwait 1\n" +
+                Enter(level, [](int cell) { return cell < 18; }) + "wait 1\n",
+            withId);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> logged = LoggedAmounts(run.output);
+    ASSERT_GE(logged.size(), 2u) << "the first two rows at least";
+    std::vector<std::string> sent;
+    for (const auto& r : StatsRequests()) {
+        EXPECT_FALSE(r.Query("score").has_value()) << r.query;
+        sent.push_back(r.Query("amount").value_or("none"));
+    }
+    EXPECT_EQ(sent, logged) << "one request per reported amount, in order";
+}
+
+TEST_F(TelemetryApp, AWinWithBothSwitchesOffSendsTheWeightedScore) {
+    ASSERT_TRUE(server.SetRemoteValues({{"score_submit_throttle_time", 0}}).ok());
+    SeenTutorials("win");
+    const Outcome run =
+        Run("win", "not_applies",
+            std::string(testing_support::kWaitStartupCheck) + "tap ButtonEasy\nwait 1\n" +
+                Enter(level, [](int) { return true; }) + "wait 3\n",
+            withId);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto requests = StatsRequests();
+    ASSERT_EQ(requests.size(), 1u) << run.output;
+    EXPECT_EQ(requests[0].Query("score").value_or(""), "1") << "one Easy win weighs 1";
+    EXPECT_FALSE(requests[0].Query("amount").has_value());
+}
+
+// Without both consents the id is empty and nothing is sent: no request carries the id.
+TEST_F(TelemetryApp, WithoutBothConsentsNoStatsAreSent) {
+    ASSERT_TRUE(server.SetRemoteValues({{"score_submit_throttle_time", 0}}).ok());
+    for (const char* refused : {"ToggleGDPRAds", "ToggleGDPRAnalytics"}) {
+        SCOPED_TRACE(refused);
+        const std::string data = std::string("refused_") + refused;
+        SeenTutorials(data);
+        const Outcome run =
+            Run(data, "applies",
+                std::string("wait 3\ntap ") + refused + "\ntap ButtonGDPRAccept\n" +
+                    testing_support::kWaitStartupCheck + "tap ButtonEasy\nwait 1\n" +
+                    Enter(level, [](int) { return true; }) + "wait 3\n",
+                withId);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Completed 1 games"), std::string::npos) << "the game was won";
+        EXPECT_TRUE(server.Requests(kStats).empty());
+    }
 }
 
 }  // namespace
