@@ -24,7 +24,11 @@ constexpr KeyBinding kKeys[] = {
     {"1-9", "enter a digit, or a note in notes mode"},
     {"Backspace, Delete", "erase the selected cell"},
     {"N", "notes on or off"},
+    {"F", "fill in every candidate as notes"},
+    {"H", "explain the next step, then place its digit (costs a hint)"},
     {"Ctrl+Z", "undo"},
+    {"Ctrl+Shift+Z", "redo"},
+    {"Ctrl+Y", "redo"},
     {"S", "statistics: open or close"},
     {"Escape", "close a dialog; twice in a row quits"},
 };

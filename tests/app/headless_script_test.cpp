@@ -329,3 +329,34 @@ TEST_F(Binary, DemoListScrollsByDragAndOnlyWhatIsInViewCanBeTapped) {
               std::string::npos)
         << clipped.output;
 }
+
+TEST(HeadlessScript, KeysTakeCtrlAndShiftInAnyOrderOnceEach) {
+    using engine::KeyCode;
+    const struct {
+        const char* name;
+        KeyCode key;
+        bool control, shift;
+    } cases[] = {
+        {"z", KeyCode::Z, false, false},
+        {"ctrl+z", KeyCode::Z, true, false},
+        {"ctrl+shift+z", KeyCode::Z, true, true},
+        {"shift+ctrl+z", KeyCode::Z, true, true},
+        {"ctrl+y", KeyCode::Y, true, false},
+        {"shift+escape", KeyCode::Escape, false, true},
+        {"ctrl+5", KeyCode::Digit5, true, false},
+        {"ctrl+ctrl+z", KeyCode::None, true, false},
+        {"ctrl+", KeyCode::None, true, false},
+        {"ctrl", KeyCode::None, false, false},
+        {"ctrl+hyperspace", KeyCode::None, true, false},
+        {"Ctrl+Z", KeyCode::None, false, false},
+    };
+    for (const auto& c : cases) {
+        const app::ScriptKey key = app::ParseScriptKey(c.name);
+        EXPECT_EQ(key.key, c.key) << c.name;
+        if (c.key == KeyCode::None) continue;
+        EXPECT_EQ(key.control, c.control) << c.name;
+        EXPECT_EQ(key.shift, c.shift) << c.name;
+    }
+    EXPECT_TRUE(ParseScript("key ctrl+shift+z\nkey ctrl+y\n").ok());
+    EXPECT_FALSE(ParseScript("key ctrl+ctrl+z\n").ok());
+}
