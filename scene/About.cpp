@@ -134,6 +134,12 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
         {engine::Settings::GetString("endpoints.graph_picture", ""),
          "after you log in with Facebook, for your profile picture",
          "The picture request gives your profile id."},
+        {engine::Settings::GetString("endpoints.stats_base", ""),
+         "when you complete a game (or a row, column or box, where the remote settings ask for "
+         "it) or log in with Facebook, only if you allowed both ads and analytics, for the "
+         "maker's statistics",
+         "The statistics name the game and give the score, the amount or the login with your "
+         "advertising id."},
     };
     std::string asked;
     std::string carried;

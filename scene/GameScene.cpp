@@ -37,17 +37,23 @@
 #include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/ReviewCardLooks.h"
 #include "scene/SocialLogin.h"
 #include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
 #include "sdk/gaid/GaidPlugin.h"
+#include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
 #include "services/engagement/MobileNativePopupsController.h"
+#include "services/engagement/RateUsPopupController.h"
+#include "services/telemetry/FirebaseCrashlytics.h"
+#include "services/telemetry/FirebaseLogger.h"
+#include "services/telemetry/NetworkStatsSender.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -806,6 +812,7 @@ struct Builder {
         GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
         ThemedToast(shell::CreateToast(toastCanvas));
         NativePopups();
+        ReviewCard();
         BuildAds(world, *colours);
         shell::CreateScreenFader(world);
         Covers(overlay);
@@ -834,6 +841,52 @@ struct Builder {
         GameObject& firebase = world.Create("Firebase");
         firebase.AddComponent<services::FirebaseInitializer>();
         firebase.AddComponent<services::FirebaseRemoteConfigController>();
+        firebase.AddComponent<services::FirebaseCrashlytics>();
+        Analytics();
+        GameObject& rateUs = world.Create("RateUsPopupController");
+        auto& prompt = rateUs.AddComponent<services::RateUsPopupController>();
+        // A player draws a share once, so the remote percentage picks the same players.
+        prompt._isDebug = false;
+        prompt._isLog = engine::Settings::GetBool("services.rate_us.log", true);
+        prompt._isTriggerOnStart =
+            engine::Settings::GetBool("services.rate_us.trigger_on_start", false);
+    }
+
+    // Both event services wait for the player's analytics consent.
+    void Analytics() {
+        const bool log = engine::Settings::GetBool("services.analytics.log", true);
+        GameObject& loggerObject = world.Create("FirebaseLogger");
+        auto& logger = loggerObject.AddComponent<services::FirebaseLogger>();
+        logger.isIgnoreConsent = false;
+        logger._isLog = log;
+        GameObject& statsObject = world.Create("NetworkStatsSender");
+        auto& stats = statsObject.AddComponent<services::NetworkStatsSender>();
+        stats.isIgnoreConsent = false;
+        stats._isLog = log;
+        // Developer aid: one event through the gate at start, to see when it is let through.
+        if (const std::string event =
+                engine::Settings::GetString("services.analytics.test_event_on_start", "");
+            !event.empty()) {
+            kit::Flows::ActionDelayed(
+                [event] {
+                    if (auto* gated = services::FirebaseLogger::instance())
+                        gated->SubmitCustomStats({}, event);
+                },
+                kSampleDelaySeconds);
+        }
+    }
+
+    // The store's review card sits over everything and outlives the scene, as the system's own
+    // sheet does.
+    void ReviewCard() {
+        using sdk::inapp_review::ReviewCardHost;
+        if (ReviewCardHost* host = ReviewCardHost::instance();
+            host == nullptr || host->gameObject().isPendingDestroy()) {
+            GameObject& canvas = ScreenCanvas(world, "ReviewCanvas", 90);
+            world.DontDestroyOnLoad(canvas);
+            sdk::inapp_review::CreateReviewCardHost(canvas);
+        }
+        FollowThemeWithReviewCard(colours, colours->gameObject());
     }
 
     void Layout(GameObject& canvas, GameObject& column) {
@@ -955,6 +1008,10 @@ struct Builder {
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
+        });
+        flow->AddCover("in-app review", [] {
+            const auto* review = sdk::inapp_review::ReviewCardHost::instance();
+            return review != nullptr && review->IsShowing();
         });
     }
 };
