@@ -24,12 +24,14 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "game/board/DataRecords.h"
-#include "tools/levelgen/Solver.h"
+#include "game/board/Solver.h"
 
 namespace levelgen {
 namespace {
 
 namespace fs = std::filesystem;
+using game::CountSolutions;
+using game::Grid;
 using Rating = qqwing::SudokuBoard::Difficulty;
 
 struct Tier {
