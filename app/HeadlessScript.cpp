@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
@@ -51,12 +52,14 @@ bool ParseCount(const std::string& text, int& out) {
 
 bool IsKnownKey(const std::string& key) {
     static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
-                                         "up",     "down", "left",  "right", "tab",       "ctrl+z"};
+                                         "up",     "down", "left",  "right", "tab"};
     for (const char* k : kNamed) {
         if (key == k) return true;
     }
-    return key.size() == 1 &&
-           ((key[0] >= '0' && key[0] <= '9') || (key[0] >= 'a' && key[0] <= 'z'));
+    // A letter or digit, alone or with Ctrl ("ctrl+z").
+    const std::string plain = key.starts_with("ctrl+") ? key.substr(5) : key;
+    return plain.size() == 1 &&
+           ((plain[0] >= '0' && plain[0] <= '9') || (plain[0] >= 'a' && plain[0] <= 'z'));
 }
 
 engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
@@ -109,6 +112,11 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         if (w.size() != 2) return fail(verb + " needs one object name");
         c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
         c.name = w[1];
+    } else if (verb == "clipboard" || verb == "expect-clipboard") {
+        // The rest of the line, spacing kept: a puzzle may be pasted with spaces in it.
+        if (w.size() < 2) return fail(verb + " needs a text");
+        c.kind = verb == "clipboard" ? Kind::Clipboard : Kind::ExpectClipboard;
+        c.value = RestAfter(raw, 1);
     } else if (verb == "expect-pref" || verb == "expect-text") {
         if (w.size() < 3) return fail(verb + " needs a name and a value");
         c.kind = verb == "expect-pref" ? Kind::ExpectPref : Kind::ExpectText;
@@ -224,6 +232,15 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 if (screen.CheckVisible(c.name)) {
                     status =
                         engine::Error{"expect-hidden " + c.name + ": '" + c.name + "' is visible"};
+                }
+                break;
+            case Kind::Clipboard:
+                engine::Clipboard::SetText(c.value);
+                break;
+            case Kind::ExpectClipboard:
+                if (const std::string held = engine::Clipboard::GetText(); held != c.value) {
+                    status = engine::Error{"expect-clipboard: expected '" + c.value + "', found '" +
+                                           held + "'"};
                 }
                 break;
             case Kind::Quit:

@@ -27,6 +27,8 @@ struct ScriptCommand {
         ExpectText,
         ExpectVisible,
         ExpectHidden,
+        Clipboard,
+        ExpectClipboard,
         Quit,
         Kill
     };

@@ -102,9 +102,9 @@ engine::Status UiScriptScreen::TapObject(const std::string& name) {
 }
 
 engine::Status UiScriptScreen::Key(const std::string& key) {
-    const engine::KeyCode code = engine::Input::KeyFromName(key == "ctrl+z" ? "z" : key);
+    const bool withControl = key.starts_with("ctrl+");
+    const engine::KeyCode code = engine::Input::KeyFromName(withControl ? key.substr(5) : key);
     if (code == engine::KeyCode::None) return engine::Error{"unknown key '" + key + "'"};
-    const bool withControl = key == "ctrl+z";
     if (withControl) engine::Input::QueueKey(engine::KeyCode::LeftControl, true);
     engine::Input::QueueKey(code, true);
     engine_.StepFrames(1);

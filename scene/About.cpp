@@ -25,6 +25,8 @@ constexpr KeyBinding kKeys[] = {
     {"Backspace, Delete", "erase the selected cell"},
     {"N", "notes on or off"},
     {"Ctrl+Z", "undo"},
+    {"Ctrl+C", "copy the puzzle as text"},
+    {"Ctrl+V", "play a puzzle copied as text"},
     {"Escape", "close a dialog; twice in a row quits"},
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AdNetworksManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
@@ -19,33 +20,35 @@
 #include "game/board/GameManager.h"
 #include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
+#include "game/screens/DailyScreen.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
+#include "game/screens/SharedPuzzleControls.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
-#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
 #include "scene/ConsentLooks.h"
+#include "scene/DailyLooks.h"
 #include "scene/DialogLooks.h"
+#include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
-#include "scene/GameLayout.h"
 #include "shell/Toast.h"
-#include "services/consent_config/GDPRConsent.h"
-#include "services/consent_config/GDPRPanel.h"
 
 namespace scene {
 namespace {
@@ -55,7 +58,6 @@ using engine::GameObject;
 using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
-
 
 using Role = game::ThemeRole;
 
@@ -98,6 +100,7 @@ struct Builder {
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
     engine::Ref<GameObject> consentPanel;
+    engine::Ref<game::DailyScreen> daily;
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -398,12 +401,17 @@ struct Builder {
         ui::Place(caption.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -140}, {0, 70});
 
         ui::ButtonParts restart =
-            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330},
-                  {480, 120});
+            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent, 48);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                  {-220, -330}, {420, 120});
         OnClick(restart.button, [] {
             if (auto* m = Menu()) m->RestartGame();
         });
+        ui::ButtonParts copy =
+            PillButton(card, "ButtonCopyPuzzle", "Copy puzzle", Role::Soft, Role::Accent, 48);
+        ui::Place(copy.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {220, -330},
+                  {420, 120});
+        OnClick(copy.button, [] { game::SharedPuzzleControls::Copy(); });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
     }
@@ -572,7 +580,7 @@ struct Builder {
         ui::Place(area, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 1920});
         GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                  {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
+                  {0, game::MainMenu::kMenuHiddenY}, {1080, 1000});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
         engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
@@ -600,6 +608,19 @@ struct Builder {
                 }
             });
         }
+        // Below the difficulties: the day's puzzle, and a puzzle copied as text.
+        ui::ButtonParts dailyButton =
+            PillButton(panel, "ButtonDaily", "Daily puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(dailyButton.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-210, -672},
+                  {400, 110});
+        OnClick(dailyButton.button, [screen = daily] {
+            if (game::DailyScreen* d = screen.get()) d->Open();
+        });
+        ui::ButtonParts paste =
+            PillButton(panel, "ButtonPastePuzzle", "Paste puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(paste.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {210, -672},
+                  {400, 110});
+        OnClick(paste.button, [] { game::SharedPuzzleControls::Paste(true); });
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -688,11 +709,15 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
+        ui::ButtonParts about =
+            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
+                  {440, 120});
         OnClick(about.button, [] { ShowAbout(); });
-        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
+        ui::ButtonParts quit =
+            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
+                  {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
                 dialogs->ShowYesNoDialog("Quit Ninefold?",
@@ -733,12 +758,16 @@ struct Builder {
         PauseDialog(*column.FindChild("Board"));
         FollowPause(column);
         GameObject& overlay = ScreenCanvas(world, "OverlayCanvas", 10);
+        // The daily puzzle's month view opens over the new-game menu.
+        GameObject& dailyCanvas = ScreenCanvas(world, "DailyCanvas", 15);
+        daily = engine::MakeRef(&BuildDailyPanel(dailyCanvas, *colours));
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);
         engine::Button* settings =
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+        canvas.AddComponent<game::SharedPuzzleControls>();
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
@@ -845,6 +874,10 @@ struct Builder {
         };
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
+        flow->AddCover("daily puzzle", [screen = daily] {
+            const game::DailyScreen* d = screen.get();
+            return d != nullptr && d->isOpen();
+        });
         flow->AddCover("walkthrough", [] {
             const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
             return tutorial != nullptr && tutorial->isOpen();

@@ -35,15 +35,13 @@ engine::Status StartDailyGame(SudokuManager& board, int day) {
     return {};
 }
 
-PuzzleReading StartCustomGame(SudokuManager& board, std::string_view text) {
-    PuzzleReading reading = ReadPuzzleText(text);
+void StartCustomGame(SudokuManager& board, const PuzzleReading& reading) {
     if (!reading.ok()) {
-        engine::Log("the text is not a puzzle to play: " + reading.message);
-        return reading;
+        engine::LogError("not a puzzle to play: " + reading.message);
+        return;
     }
     engine::Log("custom puzzle " + PuzzleText(reading.clues));
     board.LoadNewPuzzle(PuzzleDocument(reading.clues, reading.solution), GameKind::Custom);
-    return reading;
 }
 
 std::string BoardPuzzleText(const Board& board) {

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/platform/Result.h"
 #include "game/board/DataRecords.h"
@@ -22,8 +21,9 @@ std::optional<DataGame> TakeStartingPuzzle();
 // Starts the daily puzzle of `day` as a new game of its difficulty; the reason when the pool
 // cannot give it (the board is then left as it was).
 engine::Status StartDailyGame(SudokuManager& board, int day);
-// Starts `text` as a custom puzzle when it reads as one; the reading either way.
-PuzzleReading StartCustomGame(SudokuManager& board, std::string_view text);
+// Starts a puzzle read from text as a custom game; a reading that is not a puzzle changes
+// nothing.
+void StartCustomGame(SudokuManager& board, const PuzzleReading& reading);
 
 // The clues on the board as puzzle text.
 std::string BoardPuzzleText(const Board& board);

@@ -55,8 +55,8 @@ class MainMenu : public engine::Behaviour {
     void SetFbButton();
 
     // The panel's local heights: shown and hidden.
-    static constexpr float kMenuShownY = -640.0f;
-    static constexpr float kMenuHiddenY = -1400.0f;
+    static constexpr float kMenuShownY = -580.0f;
+    static constexpr float kMenuHiddenY = -1480.0f;
 
   protected:
     void Awake() override;
