@@ -48,16 +48,19 @@ struct Builder {
         return image;
     }
 
-    // A tap area with a glyph of the text font on it.
+    // A tap area with a glyph of the text font on it; with `disc`, on a quiet round button.
     engine::Button& GlyphButton(GameObject& parent, const std::string& name, const char* glyph,
-                                Vec2 anchor, Vec2 position, float size, float glyphSize) {
+                                Vec2 anchor, Vec2 position, float size, float glyphSize,
+                                bool disc = false) {
         GameObject& object = ui::CreateChild(parent, name);
         ui::Place(object, anchor, anchor, {0.5f, 0.5f}, position, {size, size});
-        engine::Image& hit = ui::AddImage(object, engine::colors::kClear);
+        engine::Image& hit = disc ? Fill(object, Role::Soft, engine::ShapeKind::Circle)
+                                  : ui::AddImage(object, engine::colors::kClear);
         engine::Button& button = object.AddComponent<engine::Button>();
         button.SetTargetGraphic(&hit);
         engine::Label& label = Text(object, "Glyph", glyph, glyphSize, Role::Ink);
-        ui::Stretch(label.gameObject());
+        // The guillemets sit low in the font's line: lifted onto the disc's centre.
+        ui::Stretch(label.gameObject(), {0, 0, 0, disc ? glyphSize * 0.12f : 0.0f});
         label.SetRaycastTarget(false);
         return button;
     }
@@ -86,8 +89,8 @@ struct Builder {
         };
         for (const Step step : {Step{"ButtonDailyPreviousMonth", "\xE2\x80\xB9", -400, -1},
                                 Step{"ButtonDailyNextMonth", "\xE2\x80\xBA", 400, 1}}) {
-            engine::Button& button =
-                GlyphButton(panel, step.name, step.glyph, {0.5f, 1}, {step.x, -255}, 120, 96);
+            engine::Button& button = GlyphButton(panel, step.name, step.glyph, {0.5f, 1},
+                                                 {step.x, -255}, 110, 104, true);
             const int months = step.months;
             button.onClick.Add([months, ref = engine::MakeRef(&screen)] {
                 if (game::DailyScreen* daily = ref.get()) daily->StepMonth(months);
