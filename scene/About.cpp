@@ -27,6 +27,7 @@ constexpr KeyBinding kKeys[] = {
     {"Ctrl+Z", "undo"},
     {"Ctrl+C", "copy the puzzle as text"},
     {"Ctrl+V", "play a puzzle copied as text"},
+    {"S", "statistics: open or close"},
     {"Escape", "close a dialog; twice in a row quits"},
 };
 
@@ -110,10 +111,12 @@ std::string AboutTitle() {
 std::string PrivacyText(const std::filesystem::path& dataFolder) {
     std::string text = "Kept on this device only, in " + Shown(dataFolder) +
                        ": your settings, the game in progress, your statistics (encrypted), "
-                       "a record of the game's analytics events and a log.";
+                       "a record of the game's analytics events, a log and, once you log in "
+                       "with Facebook, your profile picture and id.";
     struct Request {
         std::string url;
         const char* what;
+        const char* carries = nullptr;  // what of the player's it carries; none: nothing
     };
     const Request requests[] = {
         {engine::Settings::GetString("shell.remote_text_url", ""),
@@ -122,19 +125,29 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
          "at start, for remote game settings"},
         {services::GDPRConsent::GetUrl(),
          "where the consent question applies and you have not answered it, for its texts"},
+        {engine::Settings::GetString("endpoints.vpn_check", ""),
+         "while a VPN connection is up, whether you may play",
+         "The VPN question names the game, says that a VPN is up and, only if you allowed both "
+         "ads and analytics, gives your advertising id."},
+        {engine::Settings::GetString("endpoints.graph_picture", ""),
+         "after you log in with Facebook, for your profile picture",
+         "The picture request gives your profile id."},
     };
     std::string asked;
+    std::string carried;
     for (const Request& request : requests) {
         if (request.url.empty()) continue;
+        if (request.carries != nullptr) carried += std::string(" ") + request.carries;
         std::string host = HostOf(request.url);
         if (host.empty()) host = request.url;  // whatever the address is, it is the one asked
         asked += std::string(asked.empty() ? " The game asks " : " It asks ") + host +
                  (IsThisComputer(host) ? " (this computer) " : " ") + request.what + ".";
     }
     if (asked.empty()) return text + " Nothing is sent anywhere.";
-    return text + asked +
-           " None of these requests carries anything about you or your games. Nothing else "
-           "is sent.";
+    return text + asked + carried +
+           (carried.empty() ? " None of these requests carries anything about you or your games."
+                            : " The others carry nothing about you or your games.") +
+           " Nothing else is sent.";
 }
 
 std::string AboutText(const std::filesystem::path& dataFolder) {

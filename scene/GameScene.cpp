@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "ads/AdNetworksManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
@@ -29,26 +28,34 @@
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
+#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
 #include "scene/ConsentLooks.h"
 #include "scene/DailyLooks.h"
 #include "scene/DialogLooks.h"
-#include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/SocialLogin.h"
+#include "sdk/facebook/FacebookSdk.h"
+#include "scene/StatsLooks.h"
+#include "scene/VpnLooks.h"
+#include "sdk/gaid/GaidPlugin.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
-#include "services/consent_config/GDPRConsent.h"
-#include "services/consent_config/GDPRPanel.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
+#include "scene/GameLayout.h"
 #include "shell/Toast.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/VpnCheckerController.h"
 
 namespace scene {
 namespace {
@@ -58,6 +65,7 @@ using engine::GameObject;
 using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
+
 
 using Role = game::ThemeRole;
 
@@ -99,8 +107,8 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
-    engine::Ref<GameObject> consentPanel;
-    engine::Ref<game::DailyScreen> daily;
+    engine::Ref<GameObject> consentPanel{};
+    engine::Ref<game::DailyScreen> daily{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -580,7 +588,7 @@ struct Builder {
         ui::Place(area, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 1920});
         GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                  {0, game::MainMenu::kMenuHiddenY}, {1080, 1000});
+                  {0, game::MainMenu::kMenuHiddenY}, {1080, game::MainMenu::kMenuHeight});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
         engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
@@ -621,6 +629,7 @@ struct Builder {
         ui::Place(paste.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {210, -672},
                   {400, 110});
         OnClick(paste.button, [] { game::SharedPuzzleControls::Paste(true); });
+        BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
         menu->newGameLable = engine::MakeRef(&title);
@@ -709,15 +718,11 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about =
-            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
-                  {440, 120});
+        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
         OnClick(about.button, [] { ShowAbout(); });
-        ui::ButtonParts quit =
-            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
-                  {440, 120});
+        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
                 dialogs->ShowYesNoDialog("Quit Ninefold?",
@@ -725,6 +730,7 @@ struct Builder {
                                          [] { engine::Application::Quit(); }, {});
             }
         });
+        menu->_fbButton = BuildFacebookAccount(panel, *colours).ref();
         panel.SetActive(false);
     }
 
@@ -738,6 +744,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
+        StartFacebookSdk(world, colours);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -767,6 +774,7 @@ struct Builder {
         engine::Button* settings =
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
+        BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
         canvas.AddComponent<game::SharedPuzzleControls>();
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
@@ -775,6 +783,7 @@ struct Builder {
         game::CreateFirstErrorTutorial(hintCanvas, colours);
         GameObject& tutorialCanvas = ScreenCanvas(world, "TutorialCanvas", 40);
         game::CreateTutorialScreen(tutorialCanvas, colours);
+        VpnCheck();
         Consent();
 
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
@@ -787,6 +796,7 @@ struct Builder {
         Covers(overlay);
         Layout(canvas, column);
         Services();
+        StartFacebookController(world);
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -811,6 +821,18 @@ struct Builder {
         layout.board = rect(column.FindChild("Board"));
         layout.buttonRow = rect(column.FindChild("ButtonRow"));
         layout.pad = rect(column.FindChild("NumberPad"));
+    }
+
+    // The advertising-id reader and the VPN check, whose layer covers the game (not the
+    // consent panel or the native dialogs) until the check passes. Both outlive the scene.
+    void VpnCheck() {
+        sdk::gaid::InstallPlugin();
+        world.Create("GAIDGetter").AddComponent<services::GAIDGetter>();
+        GameObject& object = world.Create("VpnCheckerController");
+        object.SetActive(false);  // it wakes with the scene's layer, not a plain one
+        auto& checker = object.AddComponent<services::VpnCheckerController>();
+        checker._panel = BuildVpnLayer(object, *colours).ref();
+        object.SetActive(true);
     }
 
     // The consent service with its panel. It outlives the scene, so a copy made by a later
@@ -874,6 +896,7 @@ struct Builder {
         };
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
+        flow->AddCover("statistics", shown(overlay.FindChild("StatsPanel")));
         flow->AddCover("daily puzzle", [screen = daily] {
             const game::DailyScreen* d = screen.get();
             return d != nullptr && d->isOpen();
@@ -888,10 +911,17 @@ struct Builder {
                    tips->currentStep < game::FirstErrorTutorial::kLastStep;
         });
         flow->AddCover("consent panel", shown(consentPanel.get()));
+        flow->AddCover("vpn check", [] {
+            const services::VpnCheckerController* checker =
+                services::VpnCheckerController::live();
+            return checker != nullptr && checker->IsLayerUp();
+        });
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
+        flow->AddCover("login sheet",
+                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
@@ -902,7 +932,7 @@ struct Builder {
 }  // namespace
 
 engine::Scene GameScene() {
-    return {"Game", [](engine::World& world) { Builder{world}.Build(); }};
+    return {"Game", [](engine::World& world) { Builder{.world = world}.Build(); }};
 }
 
 }  // namespace scene

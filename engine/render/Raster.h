@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/Damage.h"
+#include "engine/ui/Picture.h"
 
 namespace engine {
 
@@ -27,5 +29,14 @@ void FillRect(PixelView target, PixelRect rect, Rgba8 color);
 // inside `clip`, its coverage scaling the colour's alpha.
 void BlendMask(PixelView target, const std::uint8_t* mask, int maskWidth, int maskHeight, int x,
                int y, PixelRect clip, Rgba8 color);
+
+// `picture` resampled to `width` × `height` (a tent filter, as wide as the scale when
+// shrinking, so a large picture drawn small does not shimmer), premultiplied R G B A.
+std::vector<std::uint8_t> ResamplePicture(const RgbaImage& picture, int width, int height);
+// A premultiplied picture of `width` × `height` whose top-left lands at (`x`, `y`), each pixel
+// scaled by the optional coverage `mask` of the same size and by `tint` (multiplied, its alpha
+// too), drawn only inside `clip`.
+void BlendPicture(PixelView target, const std::uint8_t* premultiplied, int width, int height, int x,
+                  int y, const std::uint8_t* mask, PixelRect clip, Rgba8 tint);
 
 }  // namespace engine

@@ -21,6 +21,8 @@ constexpr std::int64_t kMaxMaskPixels = 2048 * 2048;
 // A region costs a pass over the commands besides its pixels; beyond this many the damage
 // collapses into its bounding box. Enough for every cell of the board changing at once.
 constexpr std::size_t kMaxDamageRects = 96;
+// Pictures kept resampled at the size they are drawn: a few avatars, not a gallery.
+constexpr std::size_t kScaledPictures = 8;
 
 enum MaskKind {
     kMaskRect = 0,
@@ -311,8 +313,9 @@ std::int64_t Renderer::Repaint(const std::vector<DrawCommand>& commands,
         const auto covers = [&](std::size_t i) {
             const DrawCommand& c = commands[i];
             return c.kind == DrawCommand::Kind::Shape && c.shape.shape == ShapeKind::Rectangle &&
-                   c.shape.icon == IconKind::None && ToByte(c.shape.color.a) == 255 &&
-                   Angle10(c.shape.rotationDegrees) == 0 && Intersect(bounds[i], region) == region;
+                   c.shape.icon == IconKind::None && c.shape.picture == nullptr &&
+                   ToByte(c.shape.color.a) == 255 && Angle10(c.shape.rotationDegrees) == 0 &&
+                   Intersect(bounds[i], region) == region;
         };
         std::size_t first = n;
         for (std::size_t i = n; i-- > 0;) {
@@ -366,6 +369,10 @@ void Renderer::DrawShape(const ShapeCommand& shape, const PixelRect& clip) {
 
     if (shape.icon != IconKind::None) {
         blend(Mask(kMaskIcon + static_cast<int>(shape.icon), r.w, r.h, 0, shape.rotationDegrees));
+        return;
+    }
+    if (shape.picture != nullptr) {
+        DrawPicture(shape, r, radius, clip);
         return;
     }
     if (angle10 != 0) {
@@ -422,6 +429,44 @@ void Renderer::DrawRoundedRect(const PixelRect& r, float radius, const PixelRect
     FillRect(target, Intersect(clip, {r.x + c, r.y, r.w - 2 * c, c}), color);
     FillRect(target, Intersect(clip, {r.x, r.y + c, r.w, r.h - 2 * c}), color);
     FillRect(target, Intersect(clip, {r.x + c, r.bottom() - c, r.w - 2 * c, c}), color);
+}
+
+const Renderer::ScaledPicture* Renderer::Scaled(const PicturePtr& picture, int w, int h) {
+    if (std::int64_t{w} * h > kMaxMaskPixels) return nullptr;
+    for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
+        if (it->picture == picture && it->w == w && it->h == h) {
+            pictures_.splice(pictures_.begin(), pictures_, it);
+            return &pictures_.front();
+        }
+    }
+    std::vector<std::uint8_t> pixels = ResamplePicture(*picture, w, h);
+    if (pixels.empty()) return nullptr;
+    pictures_.push_front({picture, w, h, std::move(pixels)});
+    if (pictures_.size() > kScaledPictures) pictures_.pop_back();
+    return &pictures_.front();
+}
+
+// Upright, through the shape's own coverage so a round avatar has the same soft edge as a
+// flat disc of that size.
+void Renderer::DrawPicture(const ShapeCommand& shape, const PixelRect& r, float radius,
+                           const PixelRect& clip) {
+    const ScaledPicture* scaled = Scaled(shape.picture, r.w, r.h);
+    if (scaled == nullptr) {
+        if (!reportedHugeMask_) {
+            LogError("renderer: a " + std::to_string(r.w) + " x " + std::to_string(r.h) +
+                     " picture is too large to draw");
+            reportedHugeMask_ = true;
+        }
+        return;
+    }
+    const MaskEntry* mask = nullptr;
+    if (shape.shape == ShapeKind::Circle) {
+        mask = Mask(kMaskEllipse, r.w, r.h, 0);
+    } else if (shape.shape == ShapeKind::RoundedRectangle && radius > 0.0f) {
+        mask = Mask(kMaskRounded, r.w, r.h, radius);
+    }
+    BlendPicture(Target(), scaled->pixels.data(), r.w, r.h, r.x, r.y,
+                 mask != nullptr ? mask->coverage.data() : nullptr, clip, ToRgba(shape.color));
 }
 
 void Renderer::DrawText(const TextCommand& text, const PixelRect& clip) {

@@ -109,6 +109,16 @@ class Renderer {
     void DrawShape(const ShapeCommand& shape, const PixelRect& clip);
     void DrawRoundedRect(const PixelRect& r, float radius, const PixelRect& clip, Rgba8 color);
     void DrawText(const TextCommand& text, const PixelRect& clip);
+    void DrawPicture(const ShapeCommand& shape, const PixelRect& r, float radius,
+                     const PixelRect& clip);
+    struct ScaledPicture {
+        PicturePtr picture;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;  // premultiplied
+    };
+    // The picture at that size, resampled once and kept while it is drawn; null when the
+    // size is too large to keep.
+    const ScaledPicture* Scaled(const PicturePtr& picture, int w, int h);
     // A cached coverage mask; null when the shape is too large to cache.
     const MaskEntry* Mask(int kind, int w, int h, float radius, float degrees = 0.0f);
 
@@ -131,6 +141,7 @@ class Renderer {
     std::list<MaskEntry> maskLru_;
     std::unordered_map<MaskKey, std::list<MaskEntry>::iterator, MaskKeyHash> masks_;
     bool reportedHugeMask_ = false;
+    std::list<ScaledPicture> pictures_;  // most recently drawn first
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/ui/Color.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/Picture.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ struct ShapeCommand {
     float cornerRadius = 0.0f;       // pixels, RoundedRectangle only
     IconKind icon = IconKind::None;  // drawn instead of the shape when set
     float rotationDegrees = 0.0f;    // about the rectangle's centre, clockwise on screen
+    // Drawn instead of the flat colour when set: stretched over the rectangle, cut to the
+    // shape, the colour multiplied onto it (white leaves it as it is). Upright only.
+    PicturePtr picture = nullptr;
 };
 
 struct TextCommand {
@@ -50,7 +54,7 @@ struct DrawCommand {
 inline bool operator==(const ShapeCommand& a, const ShapeCommand& b) {
     return a.rect == b.rect && a.color == b.color && a.shape == b.shape &&
            a.cornerRadius == b.cornerRadius && a.icon == b.icon &&
-           a.rotationDegrees == b.rotationDegrees;
+           a.rotationDegrees == b.rotationDegrees && a.picture == b.picture;
 }
 inline bool operator==(const TextCommand& a, const TextCommand& b) {
     return a.rect == b.rect && a.text == b.text && a.fontSize == b.fontSize && a.color == b.color &&

@@ -12,6 +12,7 @@ void Image::Populate(DrawList& list, const GraphicContext& context) const {
     shape.cornerRadius = cornerRadius_ * context.pixelsPerUnit;
     shape.icon = icon_;
     shape.rotationDegrees = context.rotation;
+    shape.picture = picture_;
     list.AddShape(shape, context.clip);
 }
 

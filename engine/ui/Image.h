@@ -14,6 +14,9 @@ class Image : public Graphic {
     void SetCornerRadius(float radius) { SetField(cornerRadius_, radius); }
     IconKind icon() const { return icon_; }
     void SetIcon(IconKind icon) { SetField(icon_, icon); }
+    // A picture drawn in place of the flat colour (see ShapeCommand::picture); null for none.
+    const PicturePtr& picture() const { return picture_; }
+    void SetPicture(PicturePtr picture) { SetField(picture_, picture); }
 
     void Populate(DrawList& list, const GraphicContext& context) const override;
 
@@ -21,6 +24,7 @@ class Image : public Graphic {
     ShapeKind shape_ = ShapeKind::Rectangle;
     float cornerRadius_ = 0.0f;
     IconKind icon_ = IconKind::None;
+    PicturePtr picture_;
 };
 
 }  // namespace engine

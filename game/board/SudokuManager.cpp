@@ -19,6 +19,7 @@
 #include "game/board/PuzzleText.h"
 #include "game/board/Scoring.h"
 #include "game/board/SharedPuzzles.h"
+#include "game/board/Statistics.h"
 #include "kit/Flows.h"
 #include "kit/PrefsManager.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -207,6 +208,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
             CurrentGame::SetKind(GameKind::Level);
             PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
+            Statistics::GameStarted(mode);
             return;
         }
     }
@@ -233,6 +235,13 @@ void SudokuManager::PlayPuzzle(const DataGame& game, GameKind kind) {
     CurrentGame::SetKind(kind);
     onHeaderChanged.Raise();
     PutOnBoard(game, -1, false);
+    // A daily starts a game of its difficulty; a custom puzzle counts nowhere, but the game it
+    // replaces was left unfinished all the same.
+    if (kind == GameKind::Daily) {
+        Statistics::GameStarted(GameManager::GameMode());
+    } else if (const int open = Statistics::Read().open; open >= 0) {
+        Statistics::GameLost(static_cast<GameManager::GameModeType>(open));
+    }
 }
 
 // A game continued paused shows the pause dialog and gets no sweep.
@@ -652,6 +661,7 @@ void SudokuManager::AfterCompletion() {
             services::NetworkStatsSender::SubmitScore(score, true);
         }
         GlobalStats::SetIsGameCompleted(true);
+        Statistics::GameWon(GameManager::GameMode(), GameManager::GameTime());
     }
     const bool newBestTime = kind != GameKind::Custom && RecordBestTime();
     gameFlow->RunForGame(ShowGameOverPopup(newBestTime));

@@ -34,9 +34,13 @@ double Now() {
 }  // namespace
 
 std::string MobileNativePopupsController::appLink() {
+    return StorePageFor(engine::Application::identifier());
+}
+
+std::string MobileNativePopupsController::StorePageFor(std::string_view package) {
     std::string store = engine::Settings::GetString("native_popups.store_url", kDefaultStore);
     while (!store.empty() && store.back() == '/') store.pop_back();
-    return store + kDetailsPath + "?id=" + engine::PercentEncode(engine::Application::identifier());
+    return store + kDetailsPath + "?id=" + engine::PercentEncode(package);
 }
 
 // A new instance owns no dialog: a flag left by one destroyed while showing would hold every

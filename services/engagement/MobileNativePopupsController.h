@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/SingletonMono.h"
@@ -36,6 +37,8 @@ class MobileNativePopupsController : public kit::SingletonMono<MobileNativePopup
     // The app's page in the store: native_popups.store_url + "/store/apps/details?id=" + the
     // app's identifier.
     static std::string appLink();
+    // The store's page of any app, `package` its identifier.
+    static std::string StorePageFor(std::string_view package);
 
     void ShowMessage(std::string title, std::string message, std::string btText,
                      std::function<void()> onAction, std::function<void()> onDismiss);

@@ -16,4 +16,12 @@ void NetworkStatsSender::SubmitAmount(int amount, bool isNewRecord) {
                 (isNewRecord ? " (record)" : "") + " not sent (no stats server yet)");
 }
 
+void NetworkStatsSender::SubmitCustomStats(
+    const std::vector<std::pair<std::string, std::string>>& stats, bool isNewRecord) {
+    std::string pairs;
+    for (const auto& [name, value] : stats) pairs += " " + name + "=" + value;
+    engine::Log("NetworkStatsSender: custom stats" + pairs + (isNewRecord ? " (record)" : "") +
+                " not sent (no stats server yet)");
+}
+
 }  // namespace services

@@ -32,9 +32,8 @@ inline game::DataGame ReadLevel(const std::string& path) {
 
 // A cell's object name, "00" … "80".
 inline std::string CellName(int index) {
-    char name[4];
-    std::snprintf(name, sizeof name, "%02d", index);
-    return name;
+    return std::string(1, static_cast<char>('0' + index / 10)) +
+           static_cast<char>('0' + index % 10);
 }
 
 }  // namespace testing_support

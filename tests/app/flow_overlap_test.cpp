@@ -26,6 +26,7 @@
 #include "shell/DialogController.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 using game::GameManager;
@@ -77,7 +78,7 @@ class FlowOverlap : public ::testing::Test {
         display->Attach(*engine);
         engine->world().LoadSceneNow(scene::GameScene());
         screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
-        Wait(0.5);
+        Wait(testing_support::kStartupCheckSeconds);
     }
     void Close() {
         screen.reset();
@@ -300,6 +301,7 @@ TEST_F(FlowOverlap, TheClockStandsWhileAnythingCoversTheBoard) {
     };
     const Case cases[] = {
         {"settings", [&] { Tap("ButtonSettings"); }, [&] { Tap("ButtonCloseSettings"); }},
+        {"statistics", [&] { Tap("ButtonStats"); }, [&] { Tap("ButtonCloseStats"); }},
         {"new-game menu", [&] { Tap("ButtonNewGame"); }, [&] { Tap("ButtonCloseNewMenu"); }},
         {"dialog", [&] { shell::DialogController::instance()->ShowOkDialog("Title", "Text"); },
          [&] { Back(); }},

@@ -15,6 +15,7 @@
 #include "game/board/GameManager.h"
 #include "game/board/GlobalStats.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -67,7 +68,9 @@ class GameFlow : public ::testing::Test {
     }
     int Solution(int cell) const { return level.blocks[cell].andNum; }
     int Wrong(int cell, int k) const { return (Solution(cell) + k) % 9 + 1; }  // k = 0…7
-    static constexpr const char* kStartMedium = "wait 0.5\ntap ButtonMedium\nwait 1\n";
+    // Past the start-up check, a Medium game whose sweep has ended.
+    inline static const std::string kStartMedium =
+        std::string(testing_support::kWaitStartupCheck) + "tap ButtonMedium\nwait 1\n";
 };
 
 TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause) {
@@ -82,7 +85,8 @@ TEST_F(GameFlow, AGameContinuesAfterTheAppIsClosedWithBoardClockMistakesAndPause
     EXPECT_GE(clock, 3.0f);
 
     // Paused: the dialog covers the board and the clock stands.
-    std::string again = "wait 0.5\nexpect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
+    std::string again = std::string(testing_support::kWaitStartupCheck) +
+                        "expect-text LabelPaused Paused\nexpect-pref Mistakes 1\n";
     again += "expect-pref GameTime " + std::to_string(clock) + "\n";
     again += "tap ButtonResume\nwait 2\nexpect-pref isGamePause 0\n";
     again += "expect-text " + testing_support::CellName(open[0]) + " " +
@@ -170,14 +174,14 @@ TEST_F(GameFlow, NothingActsOnTheBoardWhilePausedAndRestartLeavesNoPauseBehind) 
 }
 
 TEST_F(GameFlow, APauseDuringTheSweepHoldsAndAKilledSweepDoesNotStartPaused) {
-    Outcome paused = Play(
-        "wait 0.5\ntap ButtonMedium\nwait 0.1\ntap ButtonPause\nwait 3\n"
-        "expect-visible PauseDialog\nexpect-pref isGamePause 1\n"
-        "expect-pref GameTime 0\n");
+    Outcome paused = Play(std::string(testing_support::kWaitStartupCheck) +
+                          "tap ButtonMedium\nwait 0.1\ntap ButtonPause\nwait 3\n"
+                          "expect-visible PauseDialog\nexpect-pref isGamePause 1\n"
+                          "expect-pref GameTime 0\n");
     ASSERT_EQ(paused.exitCode, 0) << paused.output;
-    Outcome killed = Play(
-        "wait 0.5\ntap ButtonResume\ntap ButtonNewGame\nwait 0.25\n"
-        "tap ButtonEasy\nwait 0.1\nquit\n");
+    Outcome killed = Play(std::string(testing_support::kWaitStartupCheck) +
+                          "tap ButtonResume\ntap ButtonNewGame\nwait 0.25\n"
+                          "tap ButtonEasy\nwait 0.1\nquit\n");
     ASSERT_EQ(killed.exitCode, 0) << killed.output;
     Outcome next = Play("wait 2\nexpect-hidden PauseDialog\nexpect-pref isGamePause 0\n");
     ASSERT_EQ(next.exitCode, 0) << next.output;

@@ -11,6 +11,7 @@
 #include "app/HeadlessScript.h"
 #include "engine/platform/Prefs.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 using app::ParseScript;
@@ -193,8 +194,8 @@ TEST_F(Binary, HugeWaitsWaitAndOnlyVisibleObjectsCanBeTapped) {
         "expect-hidden NoSuchObject\n");
     EXPECT_EQ(huge.exitCode, 0) << huge.output;
 
-    const std::string startEasy =
-        "wait 0.5\ntap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 1\n";
+    const std::string startEasy = std::string(testing_support::kWaitStartupCheck) +
+                                  "tap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 1\n";
     const std::pair<std::string, std::string> failing[] = {
         {"wait 0.5\ntap ButtonResume\n",
          "script.txt:2: 'ButtonResume' is inactive, so it cannot be tapped"},

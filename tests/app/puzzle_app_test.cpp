@@ -13,6 +13,7 @@
 #include "game/board/GameManager.h"
 #include "game/board/PuzzleText.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,9 +39,10 @@ class PuzzleBinary : public ::testing::Test {
         engine::Prefs::Close();
     }
 
+    // Runs `script` once the start-up check has let go of the screen.
     Outcome Play(const std::string& script, std::vector<std::string> extra = {}) {
         const auto path = dir / "script.txt";
-        std::ofstream(path) << script;
+        std::ofstream(path) << testing_support::kWaitStartupCheck << script;
         std::vector<std::string> args = {"--headless",    "--data-dir", data,         "--device-id",
                                          "puzzle-device", "--script",   path.string()};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/app/RunBinary.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 // The app shell through the real binary: the back key, the walkthrough, the first mistake.
@@ -46,7 +47,7 @@ TEST_F(ShellFlow, TwoBackPressesThreeSecondsApartShowTheToastTwice) {
 
 TEST_F(ShellFlow, TheWalkthroughOpensAtTheFirstGameAndNeverAgainOnceSkipped) {
     Outcome first = Play(
-        "wait 0.5\ntap ButtonMedium\nwait 1\n"
+        std::string(testing_support::kWaitStartupCheck) + "tap ButtonMedium\nwait 1\n"
         "expect-text Step0 Fill in the digits\n"
         "tap ButtonTutorialNext\nwait 0.4\ntap ButtonTutorialSkip\nwait 0.6\n"
         "expect-pref isTutorial 1\n");
@@ -54,7 +55,8 @@ TEST_F(ShellFlow, TheWalkthroughOpensAtTheFirstGameAndNeverAgainOnceSkipped) {
 
     // The next start and a new game: a tap on the board reaches it, nothing covers it.
     Outcome again = Play(
-        "wait 0.5\ntap ButtonNewGame\nwait 0.4\ntap ButtonEasy\nwait 1\n"
+        std::string(testing_support::kWaitStartupCheck) +
+        "tap ButtonNewGame\nwait 0.4\ntap ButtonEasy\nwait 1\n"
         "tap 00\nexpect-pref isTutorial 1\n");
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(Count(again.output, "walkthrough"), 0u) << again.output;
@@ -68,7 +70,8 @@ TEST_F(ShellFlow, TheFirstWrongDigitShowsThePointerAndItsStepsAreRemembered) {
     const std::string name = testing_support::CellName(cell);
     // Once the pointer is up it takes the taps: a tap on the pad moves the tutorial on and
     // does not reach the board.
-    Outcome run = Play("wait 0.5\ntap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 0.6\n"
+    Outcome run = Play(std::string(testing_support::kWaitStartupCheck) +
+                       "tap ButtonEasy\nwait 1\ntap ButtonTutorialSkip\nwait 0.6\n"
                        "tap " + name + "\ntap " + std::to_string(wrong) + "\nwait 0.5\n"
                        "expect-pref Mistakes 1\ntap " + std::to_string(wrong % 9 + 1) + "\n"
                        "expect-pref Mistakes 1\nexpect-text " + name + " " + std::to_string(wrong) + "\n"

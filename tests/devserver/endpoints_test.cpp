@@ -92,4 +92,26 @@ TEST(Endpoints, InProcessTestsGetTheSameAddresses) {
     engine::Settings::Reset();
 }
 
+// Whatever interfaces this machine has, a run sees none of a VPN's unless the test names them.
+TEST(Endpoints, RunsSeeNoVpnInterfaceUnlessATestNamesOne) {
+    auto interfaces = [](const std::vector<std::string>& args) {
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == "--set" && args[i + 1].starts_with("device.network_interfaces="))
+                values.push_back(args[i + 1]);
+        }
+        return values;
+    };
+    EXPECT_EQ(interfaces(WithClosedLoopbackEndpoints({"--headless"})),
+              std::vector<std::string>{"device.network_interfaces=lo,eth0"});
+    EXPECT_EQ(
+        interfaces(WithClosedLoopbackEndpoints({"--set", "device.network_interfaces=wlan0,tun0"})),
+        std::vector<std::string>{"device.network_interfaces=wlan0,tun0"});
+
+    testing_support::UseClosedLoopbackEndpoints();
+    EXPECT_EQ(engine::Settings::GetStringList("device.network_interfaces"),
+              (std::vector<std::string>{"lo", "eth0"}));
+    engine::Settings::Reset();
+}
+
 }  // namespace

@@ -435,7 +435,9 @@ TEST_F(FirstErrorTest, PointsAtAnyCellWithoutCoveringItAndThenAtTheCounter) {
         EXPECT_FALSE(Overlap(arrow, target));
         const bool below = tip.y < target.y;
         fromBelow += below;
-        if (cell >= 36) EXPECT_FALSE(below) << "the lower board has room above its cells";
+        if (cell >= 36) {
+            EXPECT_FALSE(below) << "the lower board has room above its cells";
+        }
         EXPECT_LE(below ? target.y - tip.y : tip.y - target.yMax(), 12.0f);
         EXPECT_GE(below ? target.y - tip.y : tip.y - target.yMax(), 0.0f);
         for (const char* piece : veil)

@@ -65,6 +65,35 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     engine::Settings::Reset();
 }
 
+// The requests that carry something of the player's say what; the others say they carry nothing.
+TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionAndThePictureRequestCarry) {
+    engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"},
+                                               {"graph_picture", "https://graph.example.org"}}},
+                                {"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    std::string text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_TRUE(Contains(text, "your profile picture and id.")) << text;
+    EXPECT_TRUE(Contains(text,
+                         "It asks stats.example.com while a VPN connection is up, whether "
+                         "you may play."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "It asks graph.example.org after you log in with Facebook, for "
+                         "your profile picture."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "only if you allowed both ads and analytics, gives your "
+                         "advertising id."))
+        << text;
+    EXPECT_TRUE(Contains(text, "The picture request gives your profile id.")) << text;
+    EXPECT_TRUE(Contains(text, "The others carry nothing about you or your games.")) << text;
+    EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
+    engine::Settings::LoadJson({{"shell", {{"remote_text_url", "https://cdn.example.org/t"}}}});
+    text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_FALSE(Contains(text, "profile id")) << text;
+    EXPECT_TRUE(Contains(text, " None of these requests carries anything about you")) << text;
+    engine::Settings::Reset();
+}
+
 TEST(About, AFolderInTheHomeFolderIsShownFromTilde) {
     const char* saved = std::getenv("HOME");
     const std::optional<std::string> home =

@@ -34,6 +34,7 @@
 #include "shell/Toast.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -59,7 +60,8 @@ class GameSceneTest : public ::testing::Test {
         engine_.StepSeconds(0.5);
         game::MainMenu::intance->StartMediumGame();
         game::MainMenu::intance->CloseNewMenu();
-        engine_.StepSeconds(1.0);
+        // The sweep has ended and the start-up check's layer is gone.
+        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
@@ -223,7 +225,7 @@ TEST_F(GameSceneTest, NotesStandHalfAsTallAsDigitsAtEveryWindowSize) {
     ASSERT_EQ(board.board().cell(digitCell).num, 6);
 
     const engine::Screen original = engine::Screen::Current();
-    for (const auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {360, 800}}) {
+    for (const auto& [width, height] : {std::pair{540, 960}, {1080, 1920}, {360, 800}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         auto created = engine::Renderer::CreateHeadless(width, height);
         ASSERT_TRUE(created.ok()) << created.error();

@@ -26,6 +26,7 @@
 #include "services/engagement/MobileNativePopupsController.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -52,7 +53,8 @@ class NativePopupsInScene : public ::testing::Test {
         engine_.StepSeconds(0.5);
         game::MainMenu::intance->StartMediumGame();
         game::MainMenu::intance->CloseNewMenu();
-        engine_.StepSeconds(1.0);
+        // The sweep has ended and the start-up check's layer is gone.
+        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);

@@ -24,6 +24,7 @@
 #include "game/board/GameManager.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/SharedPuzzles.h"
+#include "game/board/Statistics.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/DailyScreen.h"
 #include "game/screens/MainMenu.h"
@@ -34,6 +35,7 @@
 #include "shell/Toast.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -84,9 +86,10 @@ class PuzzleScene : public ::testing::Test {
         engine::Settings::Reset();
     }
 
+    // Past the start-up check that covers every start.
     void Load() {
         world_.LoadSceneNow(scene::GameScene());
-        engine_.StepSeconds(0.5);
+        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
     }
     // The app closed and opened again on the same store.
     void Restart() {
@@ -239,6 +242,8 @@ TEST_F(PuzzleScene, TodaysPuzzlePlaysAsAGameOfItsDifficultyAndLeavesTheWalkAlone
     const int wonBefore = today.difficulty == GameManager::Medium
                               ? game::GlobalStats::MediumGamesCompleted()
                               : game::GlobalStats::HardGamesCompleted();
+    EXPECT_EQ(game::Statistics::Figures(today.difficulty).started, 1)
+        << "the statistics count a daily as a game of its difficulty";
     Solve();
     EXPECT_EQ(Flow().phase(), game::GamePhase::Won);
     EXPECT_EQ(engine::Prefs::GetString(game::DailyRecord::KEY_DAILY_SOLVED), kToday);
@@ -247,6 +252,8 @@ TEST_F(PuzzleScene, TodaysPuzzlePlaysAsAGameOfItsDifficultyAndLeavesTheWalkAlone
                                                       : game::GlobalStats::HardGamesCompleted(),
               wonBefore + 1)
         << "a daily counts as a won game of its difficulty";
+    EXPECT_EQ(game::Statistics::Figures(today.difficulty).won, 1);
+    EXPECT_EQ(game::Statistics::Figures(today.difficulty).streak, 1);
     EXPECT_EQ(engine::Prefs::HasKey(walkKey), walked);
     EXPECT_EQ(engine::Prefs::GetInt(walkKey, -1), walk) << "the level walk did not move";
 
@@ -393,6 +400,15 @@ TEST_F(PuzzleScene, ATextThatIsNotAPuzzleSaysWhyAndLeavesTheGameAlone) {
 }
 
 TEST_F(PuzzleScene, ACustomGameIsContinuedAfterARestartAndCountsNowhere) {
+    // An Easy game won, then another left under way for the custom puzzle: that one is lost.
+    Press("ButtonEasy");
+    engine_.StepSeconds(1.0);
+    Solve();
+    ASSERT_EQ(game::Statistics::Figures(GameManager::Easy).streak, 1);
+    Press("ButtonWinNewGame");
+    Press("ButtonEasy");
+    engine_.StepSeconds(1.0);
+    Press("ButtonNewGame");
     engine::Clipboard::SetText(kPuzzle);
     Press("ButtonPastePuzzle");
     engine_.StepSeconds(1.0);
@@ -405,16 +421,20 @@ TEST_F(PuzzleScene, ACustomGameIsContinuedAfterARestartAndCountsNowhere) {
     EXPECT_EQ(engine::Prefs::GetString(GameManager::KEY_SAVED_GAME), board);
     EXPECT_EQ(Text("LabelMode"), "Custom");
 
+    EXPECT_EQ(game::Statistics::Figures(GameManager::Easy).streak, 0);
+    EXPECT_EQ(game::Statistics::Figures(GameManager::Easy).started, 2);
     const int completed = game::GlobalStats::GamesCompleted();
     const float best = GameManager::HighScoreTime();
+    const game::StatsRecord stats = game::Statistics::Read();
     Solve();
     EXPECT_EQ(Flow().phase(), game::GamePhase::Won);
     EXPECT_EQ(game::GlobalStats::GamesCompleted(), completed);
     EXPECT_EQ(GameManager::HighScoreTime(), best);
     EXPECT_EQ(Text("LabelWinMode"), "Custom");
     EXPECT_EQ(Text("LabelWinBest"), "-");
+    EXPECT_EQ(game::Statistics::Read().modes, stats.modes) << "no difficulty counts the win";
     EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Medium"), 7);
-    EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Easy"), 3);
+    EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Easy"), 5) << "two Easy levels, none since";
     EXPECT_FALSE(engine::Prefs::HasKey(game::DailyRecord::KEY_DAILY_SOLVED));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/platform/Settings.h"
 
@@ -21,6 +22,11 @@ constexpr EndpointSetting kEndpoints[] = {
     {"sdk.firebase.remote_config_url", "/firebase/remote_config.json"},
     {"shell.remote_text_url", "/games/sudoku_analytic.txt"},
 };
+
+// The device's interfaces as the tests see them: none is a VPN's, whatever this machine runs,
+// so the start-up check passes at once unless a test says otherwise.
+constexpr const char* kInterfacesKey = "device.network_interfaces";
+constexpr const char* kInterfacesWithoutVpn = "lo,eth0";
 
 int BindClosedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -84,12 +90,18 @@ std::vector<std::string> WithClosedLoopbackEndpoints(const std::vector<std::stri
         all.push_back("--set");
         all.push_back(std::string(e.key) + "=" + ClosedLoopbackBase() + std::string(e.path));
     }
+    if (!setByArgs(kInterfacesKey)) {
+        all.push_back("--set");
+        all.push_back(std::string(kInterfacesKey) + "=" + kInterfacesWithoutVpn);
+    }
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }
 
 void UseClosedLoopbackEndpoints() {
-    engine::Settings::LoadJson(EndpointSettingsJson(ClosedLoopbackBase()));
+    nlohmann::json settings = EndpointSettingsJson(ClosedLoopbackBase());
+    settings["device"]["network_interfaces"] = {"lo", "eth0"};
+    engine::Settings::LoadJson(std::move(settings));
 }
 
 }  // namespace testing_support

@@ -30,11 +30,13 @@ nlohmann::json EndpointSettingsJson(std::string_view base);
 const std::string& ClosedLoopbackBase();
 
 // `args` for the game binary, after "--set" arguments that put every endpoint setting the
-// arguments leave alone on ClosedLoopbackBase().
+// arguments leave alone on ClosedLoopbackBase(), and the device's network interfaces, unless
+// the arguments name them, on "lo,eth0" (no VPN, whatever this machine runs).
 std::vector<std::string> WithClosedLoopbackEndpoints(const std::vector<std::string>& args);
 
 // For in-process scene tests: loads settings that hold only the endpoint settings, each on
-// ClosedLoopbackBase(), so nothing the scene starts can reach a host outside.
+// ClosedLoopbackBase(), so nothing the scene starts can reach a host outside, and the device's
+// network interfaces "lo" and "eth0".
 void UseClosedLoopbackEndpoints();
 
 }  // namespace testing_support

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "sdk/facebook/LoginSheetLook.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Graphic;
+}  // namespace engine
+
+namespace sdk::facebook {
+
+// Stable names of the login sheet, for scripts and tests.
+namespace names {
+inline constexpr const char* kSheet = "FacebookLoginSheet";
+inline constexpr const char* kContinue = "ButtonFacebookContinue";
+inline constexpr const char* kCancel = "ButtonFacebookCancel";
+inline constexpr const char* kTitle = "LabelFacebookSheetTitle";
+inline constexpr const char* kMessage = "LabelFacebookSheetMessage";
+inline constexpr const char* kAccount = "LabelFacebookSheetAccount";
+}  // namespace names
+
+// Where the SDK stand-in runs: its initialisation delay and the login sheet, drawn on its own
+// canvas above the app. One per process; the canvas should outlive scene changes.
+class FacebookSdkHost : public engine::Behaviour {
+  public:
+    static FacebookSdkHost* instance() { return instance_; }
+
+    // The look of the sheet from now on, and of one up now.
+    static void SetLook(const LoginSheetLook& look);
+    static const LoginSheetLook& look();
+
+    bool IsSheetShown() const { return sheet_ != nullptr; }
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    friend class FacebookSdk;
+    friend class FacebookTestController;
+
+    enum class Part { Scrim, Sheet, Title, Message, Accent, AccentText, Tonal, TonalText };
+    struct Painted {
+        engine::Ref<engine::Graphic> graphic;
+        Part part;
+    };
+    struct Sheet {
+        engine::Ref<engine::GameObject> root;
+        std::vector<Painted> painted;
+        std::function<void(bool accepted)> answer;
+    };
+
+    void StartInit(double seconds);
+    engine::Routine InitAfter(double seconds);
+    // `permissions` as the player reads them; `answer` runs once, after the sheet is gone.
+    void ShowSheet(const std::vector<std::string>& permissions, const std::string& name,
+                   std::function<void(bool accepted)> answer);
+    void Close(bool accepted);
+    void Paint();
+    engine::Routine SlideIn(engine::Ref<engine::GameObject> root);
+
+    std::unique_ptr<Sheet> sheet_;
+    static inline FacebookSdkHost* instance_ = nullptr;
+};
+
+// Adds the SDK's host to `canvas`, a screen canvas above what the app shows.
+FacebookSdkHost& CreateFacebookSdk(engine::GameObject& canvas);
+
+}  // namespace sdk::facebook

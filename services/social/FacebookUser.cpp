@@ -1,0 +1,36 @@
+#include "services/social/FacebookUser.h"
+
+namespace services {
+
+std::string GraphPictureUrl(std::string_view base, std::string_view userId, int size) {
+    if (userId.empty()) return {};
+    if (base.ends_with('/')) base.remove_suffix(1);
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string segment;
+    for (const char c : userId) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
+                           byte == '~';
+        if (plain) {
+            segment += c;
+        } else {
+            segment += '%';
+            segment += kHex[byte >> 4];
+            segment += kHex[byte & 0x0F];
+        }
+    }
+    const std::string side = std::to_string(size);
+    return std::string(base) + "/" + segment + "/picture?width=" + side + "&height=" + side;
+}
+
+std::string AvatarInitial(std::string_view name) {
+    if (name.empty()) return "?";
+    const auto lead = static_cast<unsigned char>(name[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string initial(name.substr(0, length));
+    if (length == 1 && initial[0] >= 'a' && initial[0] <= 'z') initial[0] -= 'a' - 'A';
+    return initial;
+}
+
+}  // namespace services
