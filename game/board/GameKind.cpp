@@ -36,16 +36,22 @@ void CurrentGame::SetDailyDay(int day) {
 }
 
 std::string CurrentGame::Title() {
-    const std::string difficulty = GameManager::GameModeName(GameManager::GameMode());
     switch (Kind()) {
         case GameKind::Level:
-            return difficulty;
+            break;
         case GameKind::Daily:
-            return "Daily " + difficulty;
+            return "Daily";
         case GameKind::Custom:
             return "Custom";
     }
-    return difficulty;
+    return GameManager::GameModeName(GameManager::GameMode());
+}
+
+std::string CurrentGame::FullTitle() {
+    if (Kind() == GameKind::Daily) {
+        return "Daily " + GameManager::GameModeName(GameManager::GameMode());
+    }
+    return Title();
 }
 
 }  // namespace game

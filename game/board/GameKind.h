@@ -26,9 +26,11 @@ class CurrentGame {
     static std::optional<int> DailyDay();
     static void SetDailyDay(int day);
 
-    // What the header and the win card call the game: its difficulty ("Hard"), "Daily Hard",
-    // or "Custom".
+    // What the header calls the game, in a word: its difficulty ("Hard"), "Daily" or
+    // "Custom".
     static std::string Title();
+    // What the win card calls it: the same, a daily with its difficulty ("Daily Hard").
+    static std::string FullTitle();
 };
 
 }  // namespace game

@@ -617,7 +617,7 @@ engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
                        ? "-"
                        : GameManager::GetTimeString(GameManager::HighScoreTime()));
     }
-    if (engine::Label* l = modeLbl.get()) l->SetText(CurrentGame::Title());
+    if (engine::Label* l = modeLbl.get()) l->SetText(CurrentGame::FullTitle());
     if (engine::GameObject* mark = newBestMark.get()) mark->SetActive(newBestTime);
     if (engine::Label* l = mistakesLbl.get())
         l->SetText(std::to_string(GameManager::Mistakes()) + "/3");

@@ -147,7 +147,7 @@ TEST_F(PuzzleBinary, TheDailyIsPlayedFromTheMenuAndTheNextDayBringsTheNextPuzzle
     std::string script = "wait 1\ntap ButtonDaily\nwait 0.3\nexpect-visible DailyDay14\n";
     script += "expect-hidden DailySolved14\nexpect-text LabelDailyStreak 0\n";
     script += "shot " + (dir / "month.png").string() + "\n";
-    script += "tap ButtonDailyPlay\nwait 1\nexpect-text LabelMode Daily " + mode + "\n";
+    script += "tap ButtonDailyPlay\nwait 1\nexpect-text LabelMode Daily\n";
     script += "expect-pref GameKind 1\nexpect-pref DailyDate 2025-03-14\n";
     script += Solve(game::PuzzleText(today.clues), game::PuzzleText(today.solution));
     script += "wait 3\nexpect-text LabelWinMode Daily " + mode + "\n";
@@ -160,8 +160,8 @@ TEST_F(PuzzleBinary, TheDailyIsPlayedFromTheMenuAndTheNextDayBringsTheNextPuzzle
     next += "expect-hidden DailySolved15\nexpect-text LabelDailyStreak 1\n";
     next += "expect-text ButtonDailyPlay Play today's puzzle\n";
     next += "tap ButtonDailyPlay\nwait 1\nexpect-pref DailyDate 2025-03-15\n";
-    next += "expect-text LabelMode Daily " + game::GameManager::GameModeName(tomorrow.difficulty) +
-            "\n";
+    next += "expect-text LabelMode Daily\nexpect-pref GameMode " +
+            std::to_string(static_cast<int>(tomorrow.difficulty)) + "\n";
     Outcome second = Play(next, {"--set", "daily.today=2025-03-15"});
     ASSERT_EQ(second.exitCode, 0) << second.output;
     const std::string board =

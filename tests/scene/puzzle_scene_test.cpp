@@ -237,7 +237,7 @@ TEST_F(PuzzleScene, TodaysPuzzlePlaysAsAGameOfItsDifficultyAndLeavesTheWalkAlone
     EXPECT_EQ(CurrentGame::Kind(), GameKind::Daily);
     EXPECT_EQ(engine::Prefs::GetString(CurrentGame::KEY_DAILY_DATE), kToday);
     EXPECT_EQ(GameManager::GameMode(), today.difficulty);
-    EXPECT_EQ(Text("LabelMode"), "Daily " + GameManager::GameModeName(today.difficulty));
+    EXPECT_EQ(Text("LabelMode"), "Daily");
 
     const int wonBefore = today.difficulty == GameManager::Medium
                               ? game::GlobalStats::MediumGamesCompleted()
@@ -289,7 +289,7 @@ TEST_F(PuzzleScene, ADailyIsContinuedAfterARestartAsThePuzzleOfItsOwnDay) {
     EXPECT_EQ(engine::Prefs::GetString(CurrentGame::KEY_DAILY_DATE), kToday);
     EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Medium"), 7);
     EXPECT_EQ(engine::Prefs::GetInt("LastLoaded_Easy"), 3);
-    EXPECT_TRUE(Text("LabelMode").starts_with("Daily ")) << Text("LabelMode");
+    EXPECT_EQ(Text("LabelMode"), "Daily");
 
     // Restart plays the 14th's puzzle afresh, not the 15th's.
     game::MainMenu::intance->PauseGame();
