@@ -51,15 +51,7 @@ bool ParseCount(const std::string& text, int& out) {
 }
 
 bool IsKnownKey(const std::string& key) {
-    static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
-                                         "up",     "down", "left",  "right", "tab"};
-    for (const char* k : kNamed) {
-        if (key == k) return true;
-    }
-    // A letter or digit, alone or with Ctrl ("ctrl+z").
-    const std::string plain = key.starts_with("ctrl+") ? key.substr(5) : key;
-    return plain.size() == 1 &&
-           ((plain[0] >= '0' && plain[0] <= '9') || (plain[0] >= 'a' && plain[0] <= 'z'));
+    return ParseScriptKey(key).key != engine::KeyCode::None;
 }
 
 engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
@@ -136,6 +128,28 @@ bool SameValue(const std::string& stored, const std::string& expected) {
 }
 
 }  // namespace
+
+ScriptKey ParseScriptKey(std::string_view name) {
+    ScriptKey parsed;
+    for (;;) {
+        if (name.starts_with("ctrl+") && !parsed.control) {
+            parsed.control = true;
+            name.remove_prefix(5);
+        } else if (name.starts_with("shift+") && !parsed.shift) {
+            parsed.shift = true;
+            name.remove_prefix(6);
+        } else {
+            break;
+        }
+    }
+    static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
+                                         "up",     "down", "left",  "right", "tab"};
+    bool known = name.size() == 1 &&
+                 ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'));
+    for (const char* k : kNamed) known = known || name == k;
+    if (known) parsed.key = engine::Input::KeyFromName(std::string(name));
+    return parsed;
+}
 
 engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;

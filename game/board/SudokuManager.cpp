@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
@@ -383,6 +384,47 @@ void SudokuManager::OnUndoAction() {
     SaveSudoku();
 }
 
+void SudokuManager::OnRedoAction() {
+    if (!TakesEntry()) return;
+    const std::optional<int> first = board_.Redo();
+    if (!first) return;
+    board_.Select(*first);
+    UpdateAllBlockUI();
+    SaveSudoku();
+}
+
+void SudokuManager::FillNotes() {
+    if (!TakesEntry() || !board_.FillNotes()) return;
+    GameManager::PlaySound(editNoteClip);
+    SaveSudoku();
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::Explain() {
+    if (!TakesEntry()) return;
+    if (GameManager::Hints() == 0) {
+        if (shell::RewardedVideoButton* button = rewardedVideoButton.get()) button->OnClick();
+        return;
+    }
+    const Explanation explanation = game::Explain(board_);
+    explained_.reset();
+    if (explanation.cell >= 0) {
+        const GameFlow* gameFlow = GameFlow::Current();
+        explained_ = PendingHint{explanation.cell, gameFlow ? gameFlow->session() : 0};
+        board_.Select(explanation.cell);
+        UpdateAllBlockUI();
+    }
+    onExplained.Raise(explanation);
+}
+
+void SudokuManager::FinishExplain() {
+    const std::optional<PendingHint> pending = std::exchange(explained_, std::nullopt);
+    const GameFlow* gameFlow = GameFlow::Current();
+    if (!pending || !TakesEntry() || gameFlow->session() != pending->session) return;
+    board_.Select(pending->cell);
+    GetHint();
+}
+
 void SudokuManager::GetHint() {
     if (!TakesEntry()) return;
     if (GameManager::Hints() == 0) {
@@ -631,6 +673,10 @@ engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
 void SudokuManager::UpdateAllBlockUI() {
     for (Block* block : blocks_) block->UpdateUI();
     onCellsRedrawn.Raise();
+    if (CanRedo() != couldRedo_) {
+        couldRedo_ = CanRedo();
+        onRedoChanged.Raise();
+    }
     AfterCompletion();
 }
 

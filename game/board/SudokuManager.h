@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
+#include "game/board/Explain.h"
 #include "game/board/GameKind.h"
 #include "game/board/GameManager.h"
 
@@ -105,7 +106,19 @@ class SudokuManager : public engine::Behaviour {
     void SetNumber(int i);
     void EraserClick();
     void OnUndoAction();
+    // Puts back what the last undo took away; a new move clears what there is to redo.
+    // Nothing is judged again: a mistake was counted when it was made, a hint when spent.
+    void OnRedoAction();
+    bool CanRedo() const { return !board_.redoList().empty(); }
+    // Every empty cell gets all its candidates as notes, in one undo step.
+    void FillNotes();
     void GetHint();
+    // The teaching hint: finds the next step and selects the cell it fills, then tells the
+    // screens (onExplained). With no hints left it offers the video, as GetHint does.
+    void Explain();
+    // The explanation was read: its digit goes in through GetHint, at the same cost. Nothing
+    // when it had no digit, or the game it was made for is no longer the one played.
+    void FinishExplain();
     void GiveOneFreeHint();
     void DebugGame();
     // Keyboard: moves the selection by a row or column, starting at the centre.
@@ -152,6 +165,10 @@ class SudokuManager : public engine::Behaviour {
     engine::Event<> onWinShown;
     // The cells were redrawn: what follows the board's digits (the pad) looks again.
     engine::Event<> onCellsRedrawn;
+    // Explain found this; FinishExplain completes it.
+    engine::Event<const Explanation&> onExplained;
+    // Undo or redo changed what there is to redo.
+    engine::Event<> onRedoChanged;
 
   protected:
     void Awake() override;
@@ -181,7 +198,15 @@ class SudokuManager : public engine::Behaviour {
     // Starts a routine of the current game (it ends with the game).
     void RunForGame(engine::Routine routine);
 
+    // The cell an explanation will fill, in the game (flow session) it was made for.
+    struct PendingHint {
+        int cell = -1;
+        int session = 0;
+    };
+
     Board board_;
+    std::optional<PendingHint> explained_;
+    bool couldRedo_ = false;
     std::vector<Block*> blocks_;
     std::optional<std::vector<std::string>> _completed;
     static inline bool _isReportingAmount = false;
