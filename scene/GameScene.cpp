@@ -629,9 +629,11 @@ struct Builder {
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                   {0, game::MainMenu::kMenuHiddenY}, {1080, game::MainMenu::kMenuHeight});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
-        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 40, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 90});
+        // Clear of the close button on both sides; a long title takes a second line.
+        title.SetWrap(true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-300, 90});
         engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None,
                                            {1, 1}, {-80, -95}, 100);
         Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
