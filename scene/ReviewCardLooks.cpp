@@ -7,19 +7,10 @@ namespace scene {
 
 sdk::inapp_review::ReviewCardLook ReviewCardLookFor(const game::Theme& theme) {
     // The card is one of the platform's surfaces: it shares the system dialogs' look.
-    const sdk::native_dialogs::NativeDialogLook dialog = NativeDialogLookFor(theme);
     sdk::inapp_review::ReviewCardLook look;
-    look.scrim = dialog.scrim;
-    look.card = dialog.card;
-    look.title = dialog.title;
-    look.message = dialog.message;
-    look.accent = dialog.accent;
-    look.accentText = dialog.accentText;
-    look.tonal = dialog.tonal;
-    look.tonalText = dialog.tonalText;
+    static_cast<engine::SurfaceLook&>(look) = NativeDialogLookFor(theme);
     // Unchosen stars: the muted text a third of the way into the card, visible but quiet.
-    look.starOff = engine::Lerp(dialog.message, dialog.card, 0.45f);
-    look.cornerRadius = dialog.cornerRadius;
+    look.starOff = engine::Lerp(look.message, look.card, 0.45f);
     return look;
 }
 

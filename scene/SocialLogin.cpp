@@ -47,18 +47,8 @@ engine::Label& Text(GameObject& parent, const char* name, const std::string& tex
 }  // namespace
 
 sdk::facebook::LoginSheetLook LoginSheetLookFor(const game::Theme& theme) {
-    const sdk::native_dialogs::NativeDialogLook dialog = NativeDialogLookFor(theme);
-    sdk::facebook::LoginSheetLook look;
-    look.scrim = dialog.scrim;
-    look.sheet = dialog.card;
-    look.title = dialog.title;
-    look.message = dialog.message;
-    look.accent = dialog.accent;
-    look.accentText = dialog.accentText;
-    look.tonal = dialog.tonal;
-    look.tonalText = dialog.tonalText;
-    look.cornerRadius = dialog.cornerRadius;
-    return look;
+    // The sheet is one of the platform's surfaces: it shares the system dialogs' look.
+    return NativeDialogLookFor(theme);
 }
 
 void StartFacebookSdk(engine::World& world, game::ThemePainter* painter) {

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/inapp_review/ReviewManager.h"
@@ -61,10 +62,6 @@ GameObject& Row(GameObject& card, const std::string& name, float top, float widt
     GameObject& object = ui::CreateChild(card, name);
     ui::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -top}, {width, height});
     return object;
-}
-
-float EaseOut(float t) {
-    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
 }
 
 ReviewCardLook& CurrentLook() {
@@ -252,35 +249,14 @@ void ReviewCardHost::PaintAll() {
     for (const Painted& p : open_->painted) {
         engine::Graphic* graphic = p.graphic.get();
         if (graphic == nullptr) continue;
-        switch (p.part) {
-            case Part::Scrim:
-                graphic->SetColor(look.scrim);
-                break;
-            case Part::Card:
-                graphic->SetColor(look.card);
-                if (auto* image = dynamic_cast<engine::Image*>(graphic))
-                    image->SetCornerRadius(look.cornerRadius);
-                break;
-            case Part::Title:
-                graphic->SetColor(look.title);
-                break;
-            case Part::Message:
-                graphic->SetColor(look.message);
-                break;
-            case Part::Accent:
-                graphic->SetColor(look.accent);
-                break;
-            case Part::AccentText:
-                // Submit's text fades with its button while it cannot be pressed.
-                graphic->SetColor(ready ? look.accentText
-                                        : look.accentText.WithAlpha(look.accentText.a * 0.6f));
-                break;
-            case Part::Tonal:
-                graphic->SetColor(look.tonal);
-                break;
-            case Part::TonalText:
-                graphic->SetColor(look.tonalText);
-                break;
+        const engine::Color& colour = engine::SurfaceColour(look, p.part);
+        // Submit's text fades with its button while it cannot be pressed.
+        graphic->SetColor(p.part == Part::AccentText && !ready
+                              ? colour.WithAlpha(colour.a * 0.6f)
+                              : colour);
+        if (p.part == Part::Card) {
+            if (auto* image = dynamic_cast<engine::Image*>(graphic))
+                image->SetCornerRadius(look.cornerRadius);
         }
     }
     PaintStars();
@@ -301,7 +277,7 @@ engine::Routine ReviewCardHost::FadeIn(engine::Ref<GameObject> root) {
         if (object == nullptr) co_return;
         const float t = static_cast<float>(
             std::clamp((engine::Time::unscaledTime() - start) / kFadeSeconds, 0.0, 1.0));
-        const float eased = EaseOut(t);
+        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
         if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
         if (GameObject* panel = object->FindChild("Card")) {
             const float scale = 0.94f + 0.06f * eased;

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Color.h"
+#include "engine/ui/SurfaceLook.h"
 
 namespace engine {
 class Button;
@@ -32,17 +33,8 @@ inline constexpr const char* kNotNow = "ButtonReviewNotNow";
 
 // How the card looks. The service knows nothing of the app, so its host sets this record
 // (again whenever its own colours change); the default is a plain light look.
-struct ReviewCardLook {
-    engine::Color scrim{0.0f, 0.0f, 0.0f, 0.5f};
-    engine::Color card = engine::Color::Hex(0xFFFFFF);
-    engine::Color title = engine::Color::Hex(0x1C1B1F);
-    engine::Color message = engine::Color::Hex(0x49454F);
-    engine::Color accent = engine::Color::Hex(0x3D5AFE);  // chosen stars, Submit
-    engine::Color accentText = engine::Color::Hex(0xFFFFFF);
-    engine::Color tonal = engine::Color::Hex(0xE8EBFA);  // Not now
-    engine::Color tonalText = engine::Color::Hex(0x2A3EB1);
+struct ReviewCardLook : engine::SurfaceLook {
     engine::Color starOff = engine::Color::Hex(0xC9C5D0);  // stars not chosen
-    float cornerRadius = 56.0f;
 
     friend bool operator==(const ReviewCardLook&, const ReviewCardLook&) = default;
 };
@@ -74,7 +66,7 @@ class ReviewCardHost : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
-    enum class Part { Scrim, Card, Title, Message, Accent, AccentText, Tonal, TonalText };
+    using Part = engine::SurfacePart;
     struct Painted {
         engine::Ref<engine::Graphic> graphic;
         Part part;

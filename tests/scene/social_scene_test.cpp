@@ -178,10 +178,10 @@ TEST_F(SocialInScene, TheSheetWearsTheThemeInForce) {
             ->GetComponent<engine::Image>()
             ->color();
     };
-    EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::ThemeManager::Current()).sheet);
+    EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::ThemeManager::Current()).card);
     for (int theme : {1, 2, 0}) {
         game::ThemeManager::intance->themeToggles[theme]->SetIsOn(true);
-        EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::BuiltInThemes()[theme]).sheet);
+        EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::BuiltInThemes()[theme]).card);
     }
     ASSERT_TRUE(Sdk::PressContinue());
     EXPECT_FALSE(Shown(names::kTarnButton)) << "the link hides after its login";
