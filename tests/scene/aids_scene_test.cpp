@@ -25,6 +25,7 @@
 #include "game/screens/ThemeManager.h"
 #include "scene/GameScene.h"
 #include "shell/Toast.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
@@ -46,22 +47,13 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
 class AidsScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("aids-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "aids-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
         world_.Clear();
-        engine::Prefs::Close();
-        engine::Device::ResetForTests();
-        engine::Settings::Reset();
+        testing_support::CloseGameSceneData();
         engine::Screen::SetCurrent(engine::Screen{});
     }
     void StartMedium() {

@@ -35,6 +35,7 @@
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
 #include "shell/Toast.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
@@ -50,14 +51,7 @@ using testing_support::ScriptedAds;
 class GameSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("scene-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
         engine_.StepSeconds(0.5);
@@ -69,9 +63,7 @@ class GameSceneTest : public ::testing::Test {
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
         world_.Clear();
-        engine::Prefs::Close();
-        engine::Device::ResetForTests();
-        engine::Settings::Reset();
+        testing_support::CloseGameSceneData();
     }
 
     engine::GameObject& Object(const std::string& name) {
