@@ -15,11 +15,10 @@ void AdNetworksGDPRInitializer::Start() {
         return;
     }
     consent_ = engine::MakeRef(consent);
-    consentToken_ = consent->OnAdsConsent.Add(
-        [self = engine::MakeRef(this)](bool isConsent) {
-            if (AdNetworksGDPRInitializer* initializer = self.get())
-                initializer->OnGdprConsent(isConsent);
-        });
+    consentToken_ = consent->OnAdsConsent.Add([self = engine::MakeRef(this)](bool isConsent) {
+        if (AdNetworksGDPRInitializer* initializer = self.get())
+            initializer->OnGdprConsent(isConsent);
+    });
     if (consent->IsConsentAdsSet()) OnGdprConsent(consent->IsConsentAds());
 }
 

@@ -31,8 +31,7 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
     void ShowBanner(const std::string& identifier, const std::string& placement,
                     bool isForced) override;
     void ShowInterstitial(const std::string& identifier) override;
-    void ShowInterstitial(std::function<void()> onAdClosed,
-                          const std::string& identifier) override;
+    void ShowInterstitial(std::function<void()> onAdClosed, const std::string& identifier) override;
     void ShowRewardedVideo(std::function<void(bool)> onRewardVideoWatched,
                            const std::string& identifier, bool isForced,
                            const std::string& placement,

@@ -37,8 +37,7 @@ class AdnetworksInitializerBase : public AdNetworkSelectorInitializerBase<T> {
         this->ad()->Initialize(GDPRConsent);
     }
 
-    void Initialize(std::shared_ptr<AdNetworks::AdsSettings> settings,
-                    bool GDPRConsent) override {
+    void Initialize(std::shared_ptr<AdNetworks::AdsSettings> settings, bool GDPRConsent) override {
         _isInitializeReady = true;
         _settings = std::move(settings);
         Log(std::string("Initialize +sett gdpr: ") + TrueFalse(GDPRConsent));

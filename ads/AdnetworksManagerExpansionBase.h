@@ -23,8 +23,7 @@ class AdnetworksManagerExpansionBase : public AdNetworkSelectorExtensionBase<T> 
 
     engine::GameObject* managerObject() override { return &this->gameObject(); }
     void HideBanner() override { this->ad()->HideBanner(); }
-    void ShowBanner(const std::string& name, const std::string& placement,
-                    bool isForced) override {
+    void ShowBanner(const std::string& name, const std::string& placement, bool isForced) override {
         this->ad()->ShowBanner(name, placement, isForced);
     }
     void ShowInterstitial(const std::string& name) override { this->ad()->ShowInterstitial(name); }
@@ -69,8 +68,8 @@ class AdnetworksManagerExpansionBase : public AdNetworkSelectorExtensionBase<T> 
 
     void Log(const std::string& message) const {
         if (isLog)
-            engine::Log(std::string("###") + logPrefix + " " + this->gameObject().name() +
-                        "  : " + message);
+            engine::Log(std::string("###") + logPrefix + " " + this->gameObject().name() + "  : " +
+                        message);
     }
 };
 
