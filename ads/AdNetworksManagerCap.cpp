@@ -107,10 +107,10 @@ void AdNetworksManagerCap::Increment(const std::string& id, const char* what) {
     kit::PrefsManagerCached::SetInt(key, count);
     const int cap = Cap(id);
     const std::string tag = AdNetworksHelper::Tag(id);
-    Log(std::string(what) + tag + " showed " + std::to_string(count) +
-        " times! Cap: " + std::to_string(cap));
+    CapLog(std::string(what) + tag + " showed " + std::to_string(count) +
+           " times! Cap: " + std::to_string(cap));
     if (std::string_view(what) == "Banner " && cap < count) {
-        Log("Hide banner " + tag + " due to its cap! " + std::to_string(cap));
+        CapLog("Hide banner " + tag + " due to its cap! " + std::to_string(cap));
         ad()->HideBanner();
     }
 }
@@ -123,12 +123,12 @@ void AdNetworksManagerCap::CheckReset() {
     const engine::DateTime last = kit::PrefsManager::GetDateTime(kKeyLastWipe, now);
     const int lastDay = DayOfYear(last);
     const int nowDay = DayOfYear(now);
-    Log(std::to_string(lastDay) + " != " + std::to_string(nowDay));
+    CapLog(std::to_string(lastDay) + " != " + std::to_string(nowDay));
     if (lastDay != nowDay) Wipe();
 }
 
 void AdNetworksManagerCap::Wipe() {
-    Log("Wipe");
+    CapLog("Wipe");
     for (const std::string& key : KeysCache()) {
         if (!key.empty()) kit::PrefsManagerCached::DeleteKey(key);
     }
@@ -211,11 +211,11 @@ void AdNetworksManagerCap::ShowBanner(const std::string& identifier, const std::
     const int cap = Cap(id);
     const std::string tag = AdNetworksHelper::Tag(id);
     if (count >= kBannerLimit) {
-        Log("Can't show banner " + tag + " cuz cap " + std::to_string(cap));
+        CapLog("Can't show banner " + tag + " cuz cap " + std::to_string(cap));
         return;
     }
-    Log("Showing banner " + tag + " with counter " + std::to_string(count) +
-        " ... cap: " + std::to_string(cap));
+    CapLog("Showing banner " + tag + " with counter " + std::to_string(count) +
+           " ... cap: " + std::to_string(cap));
     ad()->ShowBanner(identifier, placement, isForced);
 }
 
@@ -234,14 +234,14 @@ void AdNetworksManagerCap::ShowInterstitial(std::function<void()> onAdClosed,
     const int cap = Cap(id);
     const std::string tag = AdNetworksHelper::Tag(id);
     if (count < cap) {
-        Log("Showing inter " + tag + " with counter " + std::to_string(count) +
-            " ... cap: " + std::to_string(cap));
+        CapLog("Showing inter " + tag + " with counter " + std::to_string(count) +
+               " ... cap: " + std::to_string(cap));
         if (onAdClosed)
             ad()->ShowInterstitial(std::move(onAdClosed), identifier);
         else
             ad()->ShowInterstitial(identifier);
     } else {
-        Log("Can't show inter " + tag + " cuz cap " + std::to_string(cap));
+        CapLog("Can't show inter " + tag + " cuz cap " + std::to_string(cap));
     }
 }
 
@@ -263,11 +263,11 @@ void AdNetworksManagerCap::ShowRewardedVideo(std::function<void(bool)> onRewardV
     const int cap = Cap(id);
     const std::string tag = AdNetworksHelper::Tag(id);
     if (count < cap) {
-        Log("Showing rewardedVideo " + tag + " with counter " + std::to_string(count) +
-            " ... cap: " + std::to_string(cap));
+        CapLog("Showing rewardedVideo " + tag + " with counter " + std::to_string(count) +
+               " ... cap: " + std::to_string(cap));
         ad()->ShowRewardedVideo(std::move(onRewardVideoWatched), identifier, false, "", nullptr);
     } else {
-        Log("Can't show rewarded " + tag + " cuz cap " + std::to_string(cap));
+        CapLog("Can't show rewarded " + tag + " cuz cap " + std::to_string(cap));
     }
 }
 
@@ -277,7 +277,7 @@ bool AdNetworksManagerCap::IsInterstitialLoaded(const std::string& identifier) {
     const std::string id = unit != nullptr ? unit->identifier() : std::string();
     const int cap = Cap(id);
     if (Count(id) < cap) return ad()->IsInterstitialLoaded(identifier);
-    Log("Inter " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
+    CapLog("Inter " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
     return false;
 }
 
@@ -285,17 +285,17 @@ bool AdNetworksManagerCap::RewardedVideoLoaded(const std::string& name) {
     CheckReset();
     const AdNetworks::RewardedAdUnit* unit = ad()->GetRewardedVideo(name);
     if (unit == nullptr) {
-        Log("CANT FOUND UNIT " + name);
+        CapLog("CANT FOUND UNIT " + name);
         return false;
     }
     const std::string& id = unit->identifier();
     const int cap = Cap(id);
     if (Count(id) < cap) {
         const bool loaded = ad()->RewardedVideoLoaded(name);
-        Log(std::string("Rewarded is ") + (loaded ? "True" : "False"));
+        CapLog(std::string("Rewarded is ") + (loaded ? "True" : "False"));
         return loaded;
     }
-    Log("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
+    CapLog("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
     return false;
 }
 
@@ -303,17 +303,17 @@ bool AdNetworksManagerCap::IsRewardedVideoReady(const std::string& name) {
     CheckReset();
     const AdNetworks::RewardedAdUnit* unit = ad()->GetRewardedVideo(name);
     if (unit == nullptr) {
-        Log("CANT FOUND UNIT " + name);
+        CapLog("CANT FOUND UNIT " + name);
         return false;
     }
     const std::string& id = unit->identifier();
     const int cap = Cap(id);
     if (Count(id) < cap) {
         const bool ready = ad()->IsRewardedVideoReady(name);
-        Log(std::string("Rewarded is ") + (ready ? "True" : "False"));
+        CapLog(std::string("Rewarded is ") + (ready ? "True" : "False"));
         return ready;
     }
-    Log("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
+    CapLog("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
     return false;
 }
 

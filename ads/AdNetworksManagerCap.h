@@ -65,6 +65,8 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
     void OnDestroySingleton() override;
 
   private:
+    // The extension's log line, marked as the counter's.
+    void CapLog(const std::string& message) const { Log("###ADSCOUNTER " + message); }
     std::vector<std::string>& KeysCache();
     void Subscribe();
     void Unsubscribe();
