@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
@@ -103,6 +104,11 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         if (w.size() != 2) return fail(verb + " needs one object name");
         c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
         c.name = w[1];
+    } else if (verb == "clipboard" || verb == "expect-clipboard") {
+        // The rest of the line, spacing kept: a puzzle may be pasted with spaces in it.
+        if (w.size() < 2) return fail(verb + " needs a text");
+        c.kind = verb == "clipboard" ? Kind::Clipboard : Kind::ExpectClipboard;
+        c.value = RestAfter(raw, 1);
     } else if (verb == "expect-pref" || verb == "expect-text") {
         if (w.size() < 3) return fail(verb + " needs a name and a value");
         c.kind = verb == "expect-pref" ? Kind::ExpectPref : Kind::ExpectText;
@@ -240,6 +246,15 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 if (screen.CheckVisible(c.name)) {
                     status =
                         engine::Error{"expect-hidden " + c.name + ": '" + c.name + "' is visible"};
+                }
+                break;
+            case Kind::Clipboard:
+                engine::Clipboard::SetText(c.value);
+                break;
+            case Kind::ExpectClipboard:
+                if (const std::string held = engine::Clipboard::GetText(); held != c.value) {
+                    status = engine::Error{"expect-clipboard: expected '" + c.value + "', found '" +
+                                           held + "'"};
                 }
                 break;
             case Kind::Quit:

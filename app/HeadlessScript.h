@@ -28,6 +28,8 @@ struct ScriptCommand {
         ExpectText,
         ExpectVisible,
         ExpectHidden,
+        Clipboard,
+        ExpectClipboard,
         Quit,
         Kill
     };

@@ -29,6 +29,8 @@ constexpr KeyBinding kKeys[] = {
     {"Ctrl+Z", "undo"},
     {"Ctrl+Shift+Z", "redo"},
     {"Ctrl+Y", "redo"},
+    {"Ctrl+C", "copy the puzzle as text"},
+    {"Ctrl+V", "play a puzzle copied as text"},
     {"S", "statistics: open or close"},
     {"Escape", "close a dialog; twice in a row quits"},
 };

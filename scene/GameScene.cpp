@@ -20,10 +20,12 @@
 #include "game/board/GameManager.h"
 #include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
+#include "game/screens/DailyScreen.h"
 #include "game/screens/ExplainPanel.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
+#include "game/screens/SharedPuzzleControls.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
@@ -31,6 +33,7 @@
 #include "scene/About.h"
 #include "scene/BannerClearance.h"
 #include "scene/ConsentLooks.h"
+#include "scene/DailyLooks.h"
 #include "scene/DialogLooks.h"
 #include "scene/ExplainLooks.h"
 #include "scene/GameAds.h"
@@ -115,6 +118,7 @@ struct Builder {
     game::GameFlow* flow = nullptr;
     game::ExplainPanel* explain = nullptr;
     engine::Ref<GameObject> consentPanel{};
+    engine::Ref<game::DailyScreen> daily{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -438,12 +442,17 @@ struct Builder {
         ui::Place(caption.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -140}, {0, 70});
 
         ui::ButtonParts restart =
-            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330},
-                  {480, 120});
+            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent, 48);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                  {-220, -330}, {420, 120});
         OnClick(restart.button, [] {
             if (auto* m = Menu()) m->RestartGame();
         });
+        ui::ButtonParts copy =
+            PillButton(card, "ButtonCopyPuzzle", "Copy puzzle", Role::Soft, Role::Accent, 48);
+        ui::Place(copy.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {220, -330},
+                  {420, 120});
+        OnClick(copy.button, [] { game::SharedPuzzleControls::Copy(); });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
     }
@@ -618,11 +627,13 @@ struct Builder {
         });
         GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                  {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
+                  {0, game::MainMenu::kMenuHiddenY}, {1080, game::MainMenu::kMenuHeight});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
-        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 40, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 90});
+        // Clear of the close button on both sides; a long title takes a second line.
+        title.SetWrap(true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-300, 90});
         engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None,
                                            {1, 1}, {-80, -95}, 100);
         Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
@@ -646,6 +657,19 @@ struct Builder {
                 }
             });
         }
+        // Below the difficulties: the day's puzzle, and a puzzle copied as text.
+        ui::ButtonParts dailyButton =
+            PillButton(panel, "ButtonDaily", "Daily puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(dailyButton.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-210, -672},
+                  {400, 110});
+        OnClick(dailyButton.button, [screen = daily] {
+            if (game::DailyScreen* d = screen.get()) d->Open();
+        });
+        ui::ButtonParts paste =
+            PillButton(panel, "ButtonPastePuzzle", "Paste puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(paste.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {210, -672},
+                  {400, 110});
+        OnClick(paste.button, [] { game::SharedPuzzleControls::Paste(true); });
         BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
@@ -786,6 +810,9 @@ struct Builder {
         PauseDialog(*column.FindChild("Board"));
         FollowPause(column);
         GameObject& overlay = ScreenCanvas(world, "OverlayCanvas", 10);
+        // The daily puzzle's month view opens over the new-game menu.
+        GameObject& dailyCanvas = ScreenCanvas(world, "DailyCanvas", 15);
+        daily = engine::MakeRef(&BuildDailyPanel(dailyCanvas, *colours));
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);
@@ -795,6 +822,7 @@ struct Builder {
         BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
         // Its buttons at the bottom stay clear of the banner.
         if (GameObject* panel = overlay.FindChild("SettingsPanel")) KeepClearOfBanner(*panel);
+        canvas.AddComponent<game::SharedPuzzleControls>();
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
@@ -979,6 +1007,10 @@ struct Builder {
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
         flow->AddCover("statistics", shown(overlay.FindChild("StatsPanel")));
+        flow->AddCover("daily puzzle", [screen = daily] {
+            const game::DailyScreen* d = screen.get();
+            return d != nullptr && d->isOpen();
+        });
         flow->AddCover("walkthrough", [] {
             const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
             return tutorial != nullptr && tutorial->isOpen();

@@ -150,7 +150,7 @@ GameObject& BuildFacebookAccount(GameObject& parent, game::ThemePainter& colours
 // A link under the difficulty buttons, in the strip the panel shows above the screen's edge.
 GameObject& BuildTarnLoginButton(GameObject& panel, game::ThemePainter& colours) {
     GameObject& holder = ui::CreateChild(panel, social_names::kTarnHolder);
-    ui::Place(holder, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -672}, {620, 76});
+    ui::Place(holder, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -800}, {620, 76});
     ui::ButtonParts button = ui::CreateButton(holder, social_names::kTarnButton,
                                               "Log in with Facebook", 40.0f, {}, {}, 38.0f);
     ui::Stretch(button.button.gameObject());

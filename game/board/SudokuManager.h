@@ -19,6 +19,7 @@
 #include "game/board/Block.h"
 #include "game/board/Board.h"
 #include "game/board/Explain.h"
+#include "game/board/GameKind.h"
 #include "game/board/GameManager.h"
 
 namespace engine {
@@ -88,8 +89,13 @@ class SudokuManager : public engine::Behaviour {
     void LoadNewGame();
     void LoadGame(GameManager::GameModeType mode, int level);
     void LoadGame(const DataGame& game, int index);
+    // A daily or custom puzzle as a new game: like a new level, but the level walk of the
+    // difficulty stays where it is.
+    void LoadNewPuzzle(const DataGame& game, GameKind kind);
     void RestartGame();
     void LoadLastSave();
+    // Whether start-up continues the stored game rather than asking for a difficulty.
+    bool HasGameToContinue() const;
     Block* CurrentSelected();
     int CurrentSelectedIndex() const { return board_.CurrentSelectedIndex(); }
 
@@ -179,9 +185,12 @@ class SudokuManager : public engine::Behaviour {
     // LastLoaded of the stored difficulty, -1 unless it is one of that difficulty's levels.
     int LastLoadedLevel() const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
+    // Puts a puzzle that is not a level on the board afresh (new game or restart).
+    void PlayPuzzle(const DataGame& game, GameKind kind);
     void AfterCompletion();
     void ShowSavedBoard();
-    // Puts a record on the cells as the current game; the flow stores the pause flag.
+    // Puts a record on the cells as the current game; the flow stores the pause flag. `index`
+    // becomes the difficulty's last loaded level when the game is a level.
     void PutOnBoard(const DataGame& game, int index, bool paused);
     // True when the time was a new best (and is now stored).
     bool RecordBestTime();

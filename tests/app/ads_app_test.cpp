@@ -90,7 +90,7 @@ TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
     const std::string analytics((std::istreambuf_iterator<char>(analyticsFile)), {});
     EXPECT_NE(analytics.find("ad_impression"), std::string::npos);
     const nlohmann::json& ads = settings["ads"];
-    for (const std::string id :
+    for (const std::string& id :
          {ads["max_sdk_key"].get<std::string>(), ads["banner_unit_id"].get<std::string>(),
           ads["interstitial_unit_id"].get<std::string>(), ads["midgame_unit_id"].get<std::string>(),
           ads["rewarded_unit_id"].get<std::string>(), ads["bidding"]["app_id"].get<std::string>(),

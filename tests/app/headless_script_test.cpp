@@ -72,12 +72,26 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
         {"\n\nrelease now", "line 3: release takes nothing"},
         {"expect-visible", "line 1: expect-visible needs one object name"},
         {"expect-hidden Pause Dialog", "line 1: expect-hidden needs one object name"},
+        {"key ctrl+", "line 1: key needs"},
+        {"clipboard", "line 1: clipboard needs a text"},
+        {"expect-clipboard   ", "line 1: expect-clipboard needs a text"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.text);
         ASSERT_FALSE(parsed.ok()) << c.text;
         EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
     }
+}
+
+// A clipboard line takes the rest of the line as it stands: a pasted puzzle may hold spaces.
+TEST(HeadlessScript, ClipboardLinesKeepTheirText) {
+    auto parsed = ParseScript("clipboard 53..7 ...\t6. \r\nexpect-clipboard a  b\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const auto& c = *parsed;
+    EXPECT_EQ(c[0].kind, Kind::Clipboard);
+    EXPECT_EQ(c[0].value, "53..7 ...\t6.");
+    EXPECT_EQ(c[1].kind, Kind::ExpectClipboard);
+    EXPECT_EQ(c[1].value, "a  b");
 }
 
 TEST(HeadlessScript, WaitsMustBeFiniteAndVisibilityChecksNameOneObject) {
