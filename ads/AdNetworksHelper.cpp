@@ -5,7 +5,10 @@
 #include <map>
 #include <utility>
 
+#include "ads/AdNetworksGDPRInitializer.h"
 #include "ads/AdNetworksManager.h"
+#include "ads/AdNetworksManagerCap.h"
+#include "ads/AdNetworksManagerVpnInitializer.h"
 #include "ads/AmazonIntergator.h"
 #include "ads/BannerOverlay.h"
 #include "ads/LoadingScreenPopup.h"
@@ -76,6 +79,11 @@ engine::Behaviour* FirstLive(engine::World& world) {
 const std::map<std::string, engine::Behaviour* (*)(engine::World&)>& SceneTypes() {
     static const std::map<std::string, engine::Behaviour* (*)(engine::World&)> types = {
         {std::string(engine::TypeName<AdNetworksManager>()), &FirstLive<AdNetworksManager>},
+        {std::string(engine::TypeName<AdNetworksManagerCap>()), &FirstLive<AdNetworksManagerCap>},
+        {std::string(engine::TypeName<AdNetworksGDPRInitializer>()),
+         &FirstLive<AdNetworksGDPRInitializer>},
+        {std::string(engine::TypeName<AdNetworksManagerVpnInitializer>()),
+         &FirstLive<AdNetworksManagerVpnInitializer>},
         {std::string(engine::TypeName<AmazonIntergator>()), &FirstLive<AmazonIntergator>},
         {std::string(engine::TypeName<LoadingScreenPopup>()), &FirstLive<LoadingScreenPopup>},
         {std::string(engine::TypeName<AdNetworks::BannerOverlay>()),

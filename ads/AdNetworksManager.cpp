@@ -60,6 +60,10 @@ void AdNetworksManager::SetCurrent(IAdnetworksManager* manager) {
     Log("Set CurrentManager: " + ObjectName(manager));
 }
 
+void AdNetworksManager::UnsetCurrent(IAdnetworksManager* manager) {
+    if (manager != nullptr && _currentManager == manager) _currentManager = nullptr;
+}
+
 void AdNetworksManager::SetCurrentForTests(IAdnetworksManager* manager) {
     testCurrent = manager;
     if (manager == nullptr) _currentManager = nullptr;

@@ -71,6 +71,8 @@ class AdNetworksManager : public kit::SingletonMono<AdNetworksManager>,
     static IAdnetworksManager* Current();
     // Registers `manager`; a second registration is refused with an error line.
     static void SetCurrent(IAdnetworksManager* manager);
+    // Unregisters `manager` when it is the registered one (a wrapper that goes away).
+    static void UnsetCurrent(IAdnetworksManager* manager);
     // Tests install a scripted manager as the current one; nullptr unregisters.
     static void SetCurrentForTests(IAdnetworksManager* manager);
 

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "ads/AdNetworksGDPRInitializer.h"
 #include "ads/AdNetworksManager.h"
+#include "ads/AdNetworksManagerCap.h"
+#include "ads/AdNetworksManagerVpnInitializer.h"
 #include "ads/AdsSettings.h"
 #include "ads/AmazonIntergator.h"
 #include "ads/LoadingScreenPopup.h"
@@ -67,15 +70,52 @@ void BuildAds(engine::World& world, game::ThemePainter& colours) {
     // The manager and the bidding set-up are services: a later scene finds them alive.
     if (world.FindObjectOfType<ads::AdNetworksManager>() == nullptr) {
         GameObject& object = world.Create("AdNetworksManager");
+        object.SetActive(false);  // configured before it wakes
         auto& manager = object.AddComponent<ads::AdNetworksManager>();
         manager.settingsDefault = GameAdsSettings();
-        manager.autoInitialize = true;  // with consent, until the consent chain starts them again
+        // The units come up once, through the chain below: after the VPN test has passed and
+        // with the player's own consent, never with a consent the player has not given.
+        manager.autoInitialize = false;
         manager._isLog = Settings::GetBool("ads.log", true);
+        object.SetActive(true);
     }
+    BuildAdsGating(world);
     if (world.FindObjectOfType<ads::AmazonIntergator>() == nullptr) {
         world.Create("AmazonIntergator").AddComponent<ads::AmazonIntergator>();
     }
     if (ads::LoadingScreenPopup::instance() == nullptr) BuildLoadingScreen(world, colours);
+}
+
+void BuildAdsGating(engine::World& world) {
+    // The daily caps wrap the manager, and the game's calls go through them.
+    if (world.FindObjectOfType<ads::AdNetworksManagerCap>() == nullptr) {
+        GameObject& object = world.Create("AdNetworksManagerCap");
+        object.SetActive(false);
+        auto& cap = object.AddComponent<ads::AdNetworksManagerCap>();
+        cap.isMainAdsController = true;
+        cap.isLog = Settings::GetBool("ads.log", true);
+        object.SetActive(true);
+    }
+    // The chain: the VPN test, then the consent, then the manager. The consent link exists
+    // first, so the VPN link finds it by name when it wakes. Nobody asks the VPN link, so it
+    // passes the initialisation on as soon as the test passes; the consent link waits for that
+    // request (set, it would start the units as soon as the consent is known).
+    if (world.FindObjectOfType<ads::AdNetworksGDPRInitializer>() == nullptr) {
+        GameObject& object = world.Create("AdNetworksGDPRInitializer");
+        object.SetActive(false);
+        auto& consent = object.AddComponent<ads::AdNetworksGDPRInitializer>();
+        consent.isAutoInitOnConditions = false;
+        consent.isLog = Settings::GetBool("ads.log", true);
+        object.SetActive(true);
+    }
+    if (world.FindObjectOfType<ads::AdNetworksManagerVpnInitializer>() == nullptr) {
+        GameObject& object = world.Create("AdNetworksManagerVpnInitializer");
+        object.SetActive(false);
+        auto& vpn = object.AddComponent<ads::AdNetworksManagerVpnInitializer>();
+        vpn.isAutoInitOnConditions = true;
+        vpn.isLog = Settings::GetBool("ads.log", true);
+        object.SetActive(true);
+    }
 }
 
 ads::LoadingScreenPopup& BuildLoadingScreen(engine::World& world, game::ThemePainter& colours) {

@@ -26,9 +26,14 @@ namespace scene {
 // the settings (ads.*); the interstitials' intervals may be tuned remotely.
 std::shared_ptr<ads::AdNetworks::AdsSettings> GameAdsSettings();
 
-// Creates the manager (initialising the units as soon as the SDK is ready), the bidding
-// set-up and the loading screen, unless an earlier scene left them: they outlive scenes.
+// Creates the manager, its caps and initializer chain (the units start once the VPN test has
+// passed and the consent is known), the bidding set-up and the loading screen, unless an
+// earlier scene left them: they outlive scenes.
 void BuildAds(engine::World& world, game::ThemePainter& colours);
+
+// The daily caps as the manager the game calls, and the initializer chain that starts the
+// units once the VPN test has passed and the player's ads consent is known.
+void BuildAdsGating(engine::World& world);
 
 // The loading screen, made of a scrim, a card with a turning spinner and the countdown.
 ads::LoadingScreenPopup& BuildLoadingScreen(engine::World& world, game::ThemePainter& colours);

@@ -67,7 +67,9 @@ class AdsApp : public ::testing::Test {
 };
 
 TEST_F(AdsApp, TheBannerShowsFromLaunch) {
-    Outcome run = Play("wait 3.5\nexpect-visible AdBanner\nexpect-hidden AdFullScreen\n");
+    // The units start once the start-up check has passed; the banner's bid and load follow.
+    Outcome run = Play(std::string(testing_support::kWaitStartupCheck) +
+                       "wait 3.5\nexpect-visible AdBanner\nexpect-hidden AdFullScreen\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

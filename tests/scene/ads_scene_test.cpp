@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/AdNetworksManager.h"
+#include "ads/AdNetworksManagerCap.h"
 #include "ads/AdsSettings.h"
 #include "ads/LoadingScreenPopup.h"
 #include "engine/core/Engine.h"
@@ -74,7 +75,10 @@ class AdsScene : public ::testing::Test {
 TEST_F(AdsScene, TheSceneConfiguresEveryFormatAndTheMidgameInterstitial) {
     ads::AdNetworksManager* manager = ads::AdNetworksManager::instance();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(ads::AdNetworksManager::Current(), manager);
+    // The game calls through the daily caps, which wrap the manager.
+    auto* cap = dynamic_cast<ads::AdNetworksManagerCap*>(ads::AdNetworksManager::Current());
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->GetBanner(""), manager->GetBanner(""));
     ASSERT_TRUE(manager->IsInitialized());
     EXPECT_EQ(manager->GetBanner("")->identifier(),
               engine::Settings::GetString("ads.banner_unit_id", "?"));
