@@ -23,6 +23,7 @@
 #include "engine/platform/StartupTrace.h"
 #include "engine/render/SdlFrameDriver.h"
 #include "engine/render/Window.h"
+#include "game/board/SharedPuzzles.h"
 #include "ninefold/Version.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
@@ -183,6 +184,11 @@ int Run(const Options& options) {
     engine::Resources::SetRoot(root / "assets" / "Resources");
     engine::Http::SetDefaultOptions(engine::HttpOptionsFromSettings());
 
+    if (options.puzzle) {
+        const game::PuzzleReading reading = game::ReadPuzzleText(*options.puzzle);
+        if (reading.ok())
+            game::SetStartingPuzzle(game::PuzzleDocument(reading.clues, reading.solution));
+    }
     engine::AudioDevice::Get().ConfigureFromSettings(options.headless);
     const int exitCode = options.headless ? RunHeadless(options) : RunWindow();
     engine::AudioDevice::Get().Shutdown();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/board/PuzzleText.h"
 #include "ninefold/Version.h"
 #include "scene/About.h"
 
@@ -10,7 +11,8 @@ namespace app {
 namespace {
 
 bool TakesValue(std::string_view flag) {
-    return flag == "--data-dir" || flag == "--device-id" || flag == "--set" || flag == "--script";
+    return flag == "--data-dir" || flag == "--device-id" || flag == "--set" || flag == "--script" ||
+           flag == "--puzzle";
 }
 
 }  // namespace
@@ -59,6 +61,11 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             options.settings.push_back(*value);
         } else if (flag == "--script") {
             options.script = *value;
+        } else if (flag == "--puzzle") {
+            if (const game::PuzzleReading reading = game::ReadPuzzleText(*value); !reading.ok()) {
+                return engine::Error{"--puzzle: " + reading.message};
+            }
+            options.puzzle = *value;
         }
     }
     if (options.script && !options.headless) {
@@ -81,6 +88,8 @@ Options:
                       60 frames per second
   --script FILE       with --headless: run the input script, then exit (0 when every line
                       passed)
+  --puzzle TEXT       play this puzzle instead of continuing: its 81 cells row by row,
+                      1-9 for a clue, . or 0 for an empty cell
   --version           show the version
   --help              show this text
 

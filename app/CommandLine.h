@@ -15,12 +15,14 @@ struct Options {
     std::vector<std::string> settings;  // "key=value", in the order given
     bool headless = false;
     std::optional<std::filesystem::path> script;
+    // A puzzle to play at start, as text; read and proven unique by the parser.
+    std::optional<std::string> puzzle;
     bool help = false;
     bool version = false;
 };
 
-// Accepts "--flag value" and "--flag=value". An unknown flag, a missing value or a stray
-// argument is an error naming it.
+// Accepts "--flag value" and "--flag=value". An unknown flag, a missing value, a stray
+// argument or a --puzzle that is not a puzzle with one solution is an error naming it.
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 
 // The flags, then the keys of the game window.

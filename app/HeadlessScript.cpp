@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/platform/Application.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 
@@ -50,13 +51,7 @@ bool ParseCount(const std::string& text, int& out) {
 }
 
 bool IsKnownKey(const std::string& key) {
-    static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
-                                         "up",     "down", "left",  "right", "tab",       "ctrl+z"};
-    for (const char* k : kNamed) {
-        if (key == k) return true;
-    }
-    return key.size() == 1 &&
-           ((key[0] >= '0' && key[0] <= '9') || (key[0] >= 'a' && key[0] <= 'z'));
+    return ParseScriptKey(key).key != engine::KeyCode::None;
 }
 
 engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
@@ -109,6 +104,11 @@ engine::Result<ScriptCommand> ParseLine(std::string_view raw, int number) {
         if (w.size() != 2) return fail(verb + " needs one object name");
         c.kind = verb == "expect-visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
         c.name = w[1];
+    } else if (verb == "clipboard" || verb == "expect-clipboard") {
+        // The rest of the line, spacing kept: a puzzle may be pasted with spaces in it.
+        if (w.size() < 2) return fail(verb + " needs a text");
+        c.kind = verb == "clipboard" ? Kind::Clipboard : Kind::ExpectClipboard;
+        c.value = RestAfter(raw, 1);
     } else if (verb == "expect-pref" || verb == "expect-text") {
         if (w.size() < 3) return fail(verb + " needs a name and a value");
         c.kind = verb == "expect-pref" ? Kind::ExpectPref : Kind::ExpectText;
@@ -128,6 +128,28 @@ bool SameValue(const std::string& stored, const std::string& expected) {
 }
 
 }  // namespace
+
+ScriptKey ParseScriptKey(std::string_view name) {
+    ScriptKey parsed;
+    for (;;) {
+        if (name.starts_with("ctrl+") && !parsed.control) {
+            parsed.control = true;
+            name.remove_prefix(5);
+        } else if (name.starts_with("shift+") && !parsed.shift) {
+            parsed.shift = true;
+            name.remove_prefix(6);
+        } else {
+            break;
+        }
+    }
+    static const char* const kNamed[] = {"escape", "back", "space", "enter", "backspace", "delete",
+                                         "up",     "down", "left",  "right", "tab"};
+    bool known = name.size() == 1 &&
+                 ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'));
+    for (const char* k : kNamed) known = known || name == k;
+    if (known) parsed.key = engine::Input::KeyFromName(std::string(name));
+    return parsed;
+}
 
 engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;
@@ -224,6 +246,15 @@ engine::Status RunScript(const std::vector<ScriptCommand>& commands, engine::Eng
                 if (screen.CheckVisible(c.name)) {
                     status =
                         engine::Error{"expect-hidden " + c.name + ": '" + c.name + "' is visible"};
+                }
+                break;
+            case Kind::Clipboard:
+                engine::Clipboard::SetText(c.value);
+                break;
+            case Kind::ExpectClipboard:
+                if (const std::string held = engine::Clipboard::GetText(); held != c.value) {
+                    status = engine::Error{"expect-clipboard: expected '" + c.value + "', found '" +
+                                           held + "'"};
                 }
                 break;
             case Kind::Quit:

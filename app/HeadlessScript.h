@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Result.h"
 
 namespace app {
@@ -27,6 +28,8 @@ struct ScriptCommand {
         ExpectText,
         ExpectVisible,
         ExpectHidden,
+        Clipboard,
+        ExpectClipboard,
         Quit,
         Kill
     };
@@ -42,6 +45,15 @@ struct ScriptCommand {
 
 // The longest `wait`: beyond it the simulated clock could no longer step a frame precisely.
 inline constexpr double kLongestScriptWait = 1e9;
+
+// The key of a `key` line: a name ("escape", "space", "1"-"9", "a"-"z", ...) after any of
+// "ctrl+" and "shift+", as in "ctrl+shift+z". None for anything else.
+struct ScriptKey {
+    engine::KeyCode key = engine::KeyCode::None;
+    bool control = false;
+    bool shift = false;
+};
+ScriptKey ParseScriptKey(std::string_view name);
 
 // Parses the whole script first, so a bad line fails before anything runs.
 engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);

@@ -102,14 +102,16 @@ engine::Status UiScriptScreen::TapObject(const std::string& name) {
 }
 
 engine::Status UiScriptScreen::Key(const std::string& key) {
-    const engine::KeyCode code = engine::Input::KeyFromName(key == "ctrl+z" ? "z" : key);
+    const ScriptKey parsed = ParseScriptKey(key);
+    const engine::KeyCode code = parsed.key;
     if (code == engine::KeyCode::None) return engine::Error{"unknown key '" + key + "'"};
-    const bool withControl = key == "ctrl+z";
-    if (withControl) engine::Input::QueueKey(engine::KeyCode::LeftControl, true);
+    if (parsed.control) engine::Input::QueueKey(engine::KeyCode::LeftControl, true);
+    if (parsed.shift) engine::Input::QueueKey(engine::KeyCode::LeftShift, true);
     engine::Input::QueueKey(code, true);
     engine_.StepFrames(1);
     engine::Input::QueueKey(code, false);
-    if (withControl) engine::Input::QueueKey(engine::KeyCode::LeftControl, false);
+    if (parsed.shift) engine::Input::QueueKey(engine::KeyCode::LeftShift, false);
+    if (parsed.control) engine::Input::QueueKey(engine::KeyCode::LeftControl, false);
     engine_.StepFrames(1);
     return {};
 }

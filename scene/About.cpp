@@ -24,7 +24,13 @@ constexpr KeyBinding kKeys[] = {
     {"1-9", "enter a digit, or a note in notes mode"},
     {"Backspace, Delete", "erase the selected cell"},
     {"N", "notes on or off"},
+    {"F", "fill in every candidate as notes"},
+    {"H", "explain the next step, then place its digit (costs a hint)"},
     {"Ctrl+Z", "undo"},
+    {"Ctrl+Shift+Z", "redo"},
+    {"Ctrl+Y", "redo"},
+    {"Ctrl+C", "copy the puzzle as text"},
+    {"Ctrl+V", "play a puzzle copied as text"},
     {"S", "statistics: open or close"},
     {"Escape", "close a dialog; twice in a row quits"},
 };
@@ -130,6 +136,12 @@ std::string PrivacyText(const std::filesystem::path& dataFolder) {
         {engine::Settings::GetString("endpoints.graph_picture", ""),
          "after you log in with Facebook, for your profile picture",
          "The picture request gives your profile id."},
+        {engine::Settings::GetString("endpoints.stats_base", ""),
+         "when you complete a game (or a row, column or box, where the remote settings ask for "
+         "it) or log in with Facebook, only if you allowed both ads and analytics, for the "
+         "maker's statistics",
+         "The statistics name the game and give the score, the amount or the login with your "
+         "advertising id."},
     };
     std::string asked;
     std::string carried;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ads/BannerOverlay.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 
 namespace scene {
@@ -33,7 +36,17 @@ void GameLayout::LateUpdate() {
     const engine::RectTransform* area = canvas.get();
     if (area == nullptr) return;
     const engine::Rect r = area->rect();
-    if (r.width != arrangedFor_.x || r.height != arrangedFor_.y) Arrange();
+    if (r.width != arrangedFor_.x || r.height != arrangedFor_.y ||
+        BannerReserve() != arrangedReserve_)
+        Arrange();
+}
+
+float GameLayout::BannerReserve() const {
+    if (!reserveBanner) return 0.0f;
+    const engine::RectTransform* area = canvas.get();
+    const engine::Canvas* c = area != nullptr ? area->GetComponent<engine::Canvas>() : nullptr;
+    const float scale = c != nullptr && c->scaleFactor() > 0.0f ? c->scaleFactor() : 1.0f;
+    return ads::AdNetworks::BannerOverlay::BannerHeight() / scale;
 }
 
 void GameLayout::Arrange() {
@@ -41,14 +54,16 @@ void GameLayout::Arrange() {
     if (area == nullptr) return;
     const engine::Rect r = area->rect();
     arrangedFor_ = {r.width, r.height};
+    arrangedReserve_ = BannerReserve();
     landscape_ = r.height > 0.0f && r.width / r.height >= kLandscapeFrom;
     if (landscape_) {
         engine::RectTransform* content = column.get();
         if (content != nullptr) {
+            content->SetLocalScale({1, 1});
             content->SetAnchors({0, 0}, {1, 1});
             content->SetPivot({0.5f, 0.5f});
-            content->SetSizeDelta({0, 0});
-            content->SetAnchoredPosition({0, 0});
+            content->SetOffsetMin({0, bannerAtTop ? 0.0f : arrangedReserve_});
+            content->SetOffsetMax({0, bannerAtTop ? -arrangedReserve_ : 0.0f});
         }
         const engine::Rect inner = content != nullptr ? content->rect() : r;
         Landscape({inner.width, inner.height});
@@ -57,16 +72,23 @@ void GameLayout::Arrange() {
     }
 }
 
-// The column of the reference screen, centred in the safe area of taller and wider screens.
+// The column of the reference screen, centred in the safe area above the banner on taller and
+// wider screens, and scaled down as far as the pad needs where that area is shorter.
 void GameLayout::Portrait() {
     if (engine::RectTransform* content = column.get()) {
-        content->SetAnchors({0, 0.5f}, {1, 0.5f});
-        content->SetPivot({0.5f, 0.5f});
-        content->SetSizeDelta({0, 1920});
-        content->SetAnchoredPosition({0, 0});
+        const engine::GameObject* parent = content->gameObject().parent();
+        const engine::RectTransform* parentRt =
+            parent != nullptr ? parent->GetComponent<engine::RectTransform>() : nullptr;
+        const engine::Rect area = parentRt != nullptr ? parentRt->rect() : canvas->rect();
+        const float usable = std::max(1.0f, area.height - arrangedReserve_);
+        const float k = std::clamp(usable / kContentHeight, 0.25f, 1.0f);
+        const float margin = std::max(0.0f, (usable - 1920.0f * k) / 2.0f);
+        content->SetLocalScale({k, k});
+        content->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+        content->SetPivot({0.5f, 1.0f});
         // Wider than the reference: the column keeps the reference width, in the middle.
-        const float extra = std::max(0.0f, content->rect().width - 1080.0f);
-        content->SetSizeDelta({-extra, 1920});
+        content->SetSizeDelta({std::min(1080.0f, area.width / k), 1920});
+        content->SetAnchoredPosition({0, -(margin + (bannerAtTop ? arrangedReserve_ : 0.0f))});
     }
     const Vec2 top{0.5f, 1.0f};
     if (engine::RectTransform* rt = header.get()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AdNetworksManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/GameObject.h"
@@ -19,38 +20,50 @@
 #include "game/board/GameManager.h"
 #include "game/board/LevelFiles.h"
 #include "game/board/SudokuManager.h"
+#include "game/screens/DailyScreen.h"
+#include "game/screens/ExplainPanel.h"
 #include "game/screens/KeyboardControls.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/NumberPad.h"
+#include "game/screens/SharedPuzzleControls.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "game/screens/Tutorials.h"
 #include "kit/Flows.h"
-#include "ads/AdNetworksManager.h"
 #include "scene/About.h"
+#include "scene/BannerClearance.h"
 #include "scene/ConsentLooks.h"
+#include "scene/DailyLooks.h"
 #include "scene/DialogLooks.h"
+#include "scene/ExplainLooks.h"
+#include "scene/GameAds.h"
+#include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
+#include "scene/ReviewCardLooks.h"
 #include "scene/SocialLogin.h"
 #include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
 #include "sdk/gaid/GaidPlugin.h"
+#include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "services/consent_config/GDPRConsent.h"
+#include "services/consent_config/GDPRPanel.h"
+#include "services/engagement/MobileNativePopupsController.h"
+#include "services/engagement/RateUsPopupController.h"
+#include "services/telemetry/FirebaseCrashlytics.h"
+#include "services/telemetry/FirebaseLogger.h"
+#include "services/telemetry/NetworkStatsSender.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
 #include "shell/RewardedVideoButton.h"
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
-#include "scene/GameLayout.h"
 #include "shell/Toast.h"
-#include "services/consent_config/GDPRConsent.h"
-#include "services/consent_config/GDPRPanel.h"
 #include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/VpnCheckerController.h"
 
@@ -62,7 +75,6 @@ using engine::GameObject;
 using engine::TextAnchor;
 using engine::Vec2;
 namespace ui = engine::ui;
-
 
 using Role = game::ThemeRole;
 
@@ -104,7 +116,9 @@ struct Builder {
     game::SudokuManager* board = nullptr;
     game::ThemeManager* themes = nullptr;
     game::GameFlow* flow = nullptr;
+    game::ExplainPanel* explain = nullptr;
     engine::Ref<GameObject> consentPanel{};
+    engine::Ref<game::DailyScreen> daily{};
 
     engine::Label& Text(GameObject& parent, const std::string& name, const std::string& text,
                         float size, Role role, TextAnchor align = TextAnchor::MiddleCenter,
@@ -256,7 +270,8 @@ struct Builder {
 
     static int CountLevels(const std::string& mode) { return game::CountLevels(mode); }
 
-    // Undo, eraser, pencil and hint, each an icon over a caption.
+    // Undo, redo, eraser, pencil and hint, each an icon over a caption. A long press on the
+    // pencil fills in every candidate, on the hint it explains the next step.
     void ButtonRow(GameObject& canvas) {
         GameObject& row = ui::CreateChild(canvas, "ButtonRow");
         struct Tool {
@@ -265,43 +280,65 @@ struct Builder {
             engine::IconKind icon;
         };
         const Tool tools[] = {{"ButtonUndo", "Undo", engine::IconKind::Undo},
+                              {"ButtonRedo", "Redo", engine::IconKind::Redo},
                               {"ButtonEraser", "Erase", engine::IconKind::Eraser},
                               {"ButtonPencil", "Notes", engine::IconKind::Pencil},
                               {"ButtonHint", "Hint", engine::IconKind::Bulb}};
-        for (int i = 0; i < 4; ++i) {
-            const float x = (i + 0.5f) / 4.0f;
-            GameObject& object = ui::CreateChild(row, tools[i].name);
-            ui::Place(object, {x, 0.5f}, {x, 0.5f}, {0.5f, 0.5f}, {}, {220, 190});
+        constexpr int kTools = static_cast<int>(std::size(tools));
+        for (int i = 0; i < kTools; ++i) {
+            const std::string name = tools[i].name;
+            const float x = (i + 0.5f) / kTools;
+            GameObject& object = ui::CreateChild(row, name);
+            ui::Place(object, {x, 0.5f}, {x, 0.5f}, {0.5f, 0.5f}, {}, {196, 190});
             ui::AddImage(object, engine::colors::kClear);
             engine::Button& button = object.AddComponent<engine::Button>();
             GameObject& iconObject = ui::CreateChild(object, "Icon");
             ui::Place(iconObject, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {100, 100});
             // The pencil takes the board's pencil colours, not a role of its own.
+            const bool pencil = name == "ButtonPencil";
             engine::Image& icon =
-                i == 2 ? ui::AddImage(iconObject, {}) : Fill(iconObject, Role::Ink);
+                pencil ? ui::AddImage(iconObject, {}) : Fill(iconObject, Role::Ink);
             icon.SetIcon(tools[i].icon);
             icon.SetRaycastTarget(false);
             button.SetTargetGraphic(&icon);
             engine::Label& caption = Text(object, "Caption", tools[i].caption, 38, Role::Muted);
             ui::Place(caption.gameObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 56});
-            if (i == 0)
+            if (name == "ButtonUndo")
                 OnClick(button, [] {
                     if (auto* b = Board()) b->OnUndoAction();
                 });
-            if (i == 1)
+            if (name == "ButtonRedo") {
+                OnClick(button, [] {
+                    if (auto* b = Board()) b->OnRedoAction();
+                });
+                // Dimmed while there is nothing to redo.
+                button.SetInteractable(false);
+                board->onRedoChanged.Add([ref = engine::MakeRef(&button)] {
+                    engine::Button* redo = ref.get();
+                    if (redo != nullptr && Board() != nullptr)
+                        redo->SetInteractable(Board()->CanRedo());
+                });
+            }
+            if (name == "ButtonEraser")
                 OnClick(button, [] {
                     if (auto* b = Board()) b->EraserClick();
                 });
-            if (i == 2) {
+            if (pencil) {
                 OnClick(button, [] {
                     if (auto* b = Board()) b->PencilClick();
+                });
+                button.onLongPress.Add([] {
+                    if (auto* b = Board()) b->FillNotes();
                 });
                 board->pencilImage = engine::MakeRef(&icon);
                 NotesBadge(iconObject);
             }
-            if (i == 3) {
+            if (name == "ButtonHint") {
                 OnClick(button, [] {
                     if (auto* b = Board()) b->GetHint();
+                });
+                button.onLongPress.Add([] {
+                    if (auto* b = Board()) b->Explain();
                 });
                 HintBadges(iconObject, object);
             }
@@ -405,12 +442,17 @@ struct Builder {
         ui::Place(caption.gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -140}, {0, 70});
 
         ui::ButtonParts restart =
-            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent);
-        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330},
-                  {480, 120});
+            PillButton(card, "ButtonRestart", "Restart", Role::Soft, Role::Accent, 48);
+        ui::Place(restart.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                  {-220, -330}, {420, 120});
         OnClick(restart.button, [] {
             if (auto* m = Menu()) m->RestartGame();
         });
+        ui::ButtonParts copy =
+            PillButton(card, "ButtonCopyPuzzle", "Copy puzzle", Role::Soft, Role::Accent, 48);
+        ui::Place(copy.button.gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {220, -330},
+                  {420, 120});
+        OnClick(copy.button, [] { game::SharedPuzzleControls::Copy(); });
         dialog.SetActive(false);
         menu->pauseDialoag = dialog.ref();
     }
@@ -577,13 +619,21 @@ struct Builder {
         // and hides fully below it.
         GameObject& area = ui::CreateChild(overlay, "NewGameArea");
         ui::Place(area, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, 1920});
+        // While it is up, its buttons stand above the banner's strip; hidden, it goes fully
+        // below the screen's edge again.
+        LiftAboveBanner(area, [bg = backdrop.ref()] {
+            const GameObject* b = bg.get();
+            return b != nullptr && b->activeSelf();
+        });
         GameObject& panel = ui::CreateChild(area, "NewGameMenu");
         ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                  {0, game::MainMenu::kMenuHiddenY}, {1080, 880});
+                  {0, game::MainMenu::kMenuHiddenY}, {1080, game::MainMenu::kMenuHeight});
         Fill(panel, Role::Card, engine::ShapeKind::RoundedRectangle, 56.0f);
-        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 46, Role::CardText,
+        engine::Label& title = Text(panel, "LabelNewGameTitle", "New game", 40, Role::CardText,
                                     TextAnchor::MiddleCenter, true);
-        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 90});
+        // Clear of the close button on both sides; a long title takes a second line.
+        title.SetWrap(true);
+        ui::Place(title.gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-300, 90});
         engine::Button& close = IconButton(panel, "ButtonCloseNewMenu", engine::IconKind::None,
                                            {1, 1}, {-80, -95}, 100);
         Text(close.gameObject(), "X", "\xC3\x97", 80, Role::Muted);
@@ -607,6 +657,19 @@ struct Builder {
                 }
             });
         }
+        // Below the difficulties: the day's puzzle, and a puzzle copied as text.
+        ui::ButtonParts dailyButton =
+            PillButton(panel, "ButtonDaily", "Daily puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(dailyButton.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-210, -672},
+                  {400, 110});
+        OnClick(dailyButton.button, [screen = daily] {
+            if (game::DailyScreen* d = screen.get()) d->Open();
+        });
+        ui::ButtonParts paste =
+            PillButton(panel, "ButtonPastePuzzle", "Paste puzzle", Role::Soft, Role::Accent, 46);
+        ui::Place(paste.button.gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {210, -672},
+                  {400, 110});
+        OnClick(paste.button, [] { game::SharedPuzzleControls::Paste(true); });
         BuildTarnLoginButton(panel, *colours);
         menu->newGameBG = backdrop.ref();
         menu->newGameMenu = panel.ref();
@@ -696,11 +759,15 @@ struct Builder {
             ui::Place(name.gameObject(), {0, 0}, {1, 0}, {0.5f, 1}, {0, -10}, {60, 60});
         }
         // The app's own questions go through the dialog stack.
-        ui::ButtonParts about = PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
-        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120}, {440, 120});
+        ui::ButtonParts about =
+            PillButton(panel, "ButtonAbout", "About", Role::Card, Role::Accent, 46);
+        ui::Place(about.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 120},
+                  {440, 120});
         OnClick(about.button, [] { ShowAbout(); });
-        ui::ButtonParts quit = PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
-        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120}, {440, 120});
+        ui::ButtonParts quit =
+            PillButton(panel, "ButtonQuit", "Quit", Role::Card, Role::Accent, 46);
+        ui::Place(quit.button.gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {250, 120},
+                  {440, 120});
         OnClick(quit.button, [] {
             if (auto* dialogs = shell::DialogController::instance()) {
                 dialogs->ShowYesNoDialog("Quit Ninefold?",
@@ -743,6 +810,9 @@ struct Builder {
         PauseDialog(*column.FindChild("Board"));
         FollowPause(column);
         GameObject& overlay = ScreenCanvas(world, "OverlayCanvas", 10);
+        // The daily puzzle's month view opens over the new-game menu.
+        GameObject& dailyCanvas = ScreenCanvas(world, "DailyCanvas", 15);
+        daily = engine::MakeRef(&BuildDailyPanel(dailyCanvas, *colours));
         LoseScreen(overlay);
         WinDialog(overlay);
         NewGameMenu(overlay);
@@ -750,6 +820,9 @@ struct Builder {
             column.FindChild("Header/ButtonSettings")->GetComponent<engine::Button>();
         Settings(overlay, *settings);
         BuildStatsScreen(overlay, *column.FindChild("Header"), *colours);
+        // Its buttons at the bottom stay clear of the banner.
+        if (GameObject* panel = overlay.FindChild("SettingsPanel")) KeepClearOfBanner(*panel);
+        canvas.AddComponent<game::SharedPuzzleControls>();
 
         // The first-mistake pointer sits over the board, the walkthrough over everything but
         // dialogs and toasts.
@@ -763,14 +836,31 @@ struct Builder {
         GameObject& dialogCanvas = ScreenCanvas(world, "DialogCanvas", 50);
         shell::CreateDialogOverlay(dialogCanvas);
         BuildDialogTemplates(shell::CreateDialogController(dialogCanvas), engine::Synth::Click());
+        Explanations(column);
         GameObject& toastCanvas = ScreenCanvas(world, "ToastCanvas", 60);
         ThemedToast(shell::CreateToast(toastCanvas));
         NativePopups();
+        ReviewCard();
+        BuildAds(world, *colours);
         shell::CreateScreenFader(world);
         Covers(overlay);
         Layout(canvas, column);
         Services();
         StartFacebookController(world);
+    }
+
+    // The teaching hint's panel lies over the tools and the pad, above the board's overlays.
+    void Explanations(GameObject& column) {
+        GameObject& canvas = ScreenCanvas(world, "ExplainCanvas", 15);
+        explain = &BuildExplainPanel(canvas, *colours);
+        for (const char* block : {"ButtonRow", "NumberPad"}) {
+            if (GameObject* object = column.FindChild(block))
+                explain->over.push_back(
+                    engine::MakeRef(object->GetComponent<engine::RectTransform>()));
+        }
+        board->onExplained.Add([ref = engine::MakeRef(explain)](const game::Explanation& e) {
+            if (game::ExplainPanel* panel = ref.get()) panel->Show(e);
+        });
     }
 
     // The app services survive scene loads (a second copy removes itself). Their start-up
@@ -779,6 +869,52 @@ struct Builder {
         GameObject& firebase = world.Create("Firebase");
         firebase.AddComponent<services::FirebaseInitializer>();
         firebase.AddComponent<services::FirebaseRemoteConfigController>();
+        firebase.AddComponent<services::FirebaseCrashlytics>();
+        Analytics();
+        GameObject& rateUs = world.Create("RateUsPopupController");
+        auto& prompt = rateUs.AddComponent<services::RateUsPopupController>();
+        // A player draws a share once, so the remote percentage picks the same players.
+        prompt._isDebug = false;
+        prompt._isLog = engine::Settings::GetBool("services.rate_us.log", true);
+        prompt._isTriggerOnStart =
+            engine::Settings::GetBool("services.rate_us.trigger_on_start", false);
+    }
+
+    // Both event services wait for the player's analytics consent.
+    void Analytics() {
+        const bool log = engine::Settings::GetBool("services.analytics.log", true);
+        GameObject& loggerObject = world.Create("FirebaseLogger");
+        auto& logger = loggerObject.AddComponent<services::FirebaseLogger>();
+        logger.isIgnoreConsent = false;
+        logger._isLog = log;
+        GameObject& statsObject = world.Create("NetworkStatsSender");
+        auto& stats = statsObject.AddComponent<services::NetworkStatsSender>();
+        stats.isIgnoreConsent = false;
+        stats._isLog = log;
+        // Developer aid: one event through the gate at start, to see when it is let through.
+        if (const std::string event =
+                engine::Settings::GetString("services.analytics.test_event_on_start", "");
+            !event.empty()) {
+            kit::Flows::ActionDelayed(
+                [event] {
+                    if (auto* gated = services::FirebaseLogger::instance())
+                        gated->SubmitCustomStats({}, event);
+                },
+                kSampleDelaySeconds);
+        }
+    }
+
+    // The store's review card sits over everything and outlives the scene, as the system's own
+    // sheet does.
+    void ReviewCard() {
+        using sdk::inapp_review::ReviewCardHost;
+        if (ReviewCardHost* host = ReviewCardHost::instance();
+            host == nullptr || host->gameObject().isPendingDestroy()) {
+            GameObject& canvas = ScreenCanvas(world, "ReviewCanvas", 90);
+            world.DontDestroyOnLoad(canvas);
+            sdk::inapp_review::CreateReviewCardHost(canvas);
+        }
+        FollowThemeWithReviewCard(colours, colours->gameObject());
     }
 
     void Layout(GameObject& canvas, GameObject& column) {
@@ -871,6 +1007,10 @@ struct Builder {
         flow->AddCover("new-game menu", shown(menu->newGameBG.get()));
         flow->AddCover("settings", shown(overlay.FindChild("SettingsPanel")));
         flow->AddCover("statistics", shown(overlay.FindChild("StatsPanel")));
+        flow->AddCover("daily puzzle", [screen = daily] {
+            const game::DailyScreen* d = screen.get();
+            return d != nullptr && d->isOpen();
+        });
         flow->AddCover("walkthrough", [] {
             const game::TutorialScreen* tutorial = game::TutorialScreen::intance;
             return tutorial != nullptr && tutorial->isOpen();
@@ -886,15 +1026,24 @@ struct Builder {
                 services::VpnCheckerController::live();
             return checker != nullptr && checker->IsLayerUp();
         });
+        flow->AddCover("explanation", [ref = engine::MakeRef(explain)] {
+            const game::ExplainPanel* panel = ref.get();
+            return panel != nullptr && panel->isOpen();
+        });
         flow->AddCover("dialog", [] {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
         flow->AddCover("login sheet",
                        [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
+        flow->AddCover("ad", [] { return AdCoversTheGame(); });
         flow->AddCover("native dialog", [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
+        });
+        flow->AddCover("in-app review", [] {
+            const auto* review = sdk::inapp_review::ReviewCardHost::instance();
+            return review != nullptr && review->IsShowing();
         });
     }
 };

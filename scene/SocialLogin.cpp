@@ -47,18 +47,8 @@ engine::Label& Text(GameObject& parent, const char* name, const std::string& tex
 }  // namespace
 
 sdk::facebook::LoginSheetLook LoginSheetLookFor(const game::Theme& theme) {
-    const sdk::native_dialogs::NativeDialogLook dialog = NativeDialogLookFor(theme);
-    sdk::facebook::LoginSheetLook look;
-    look.scrim = dialog.scrim;
-    look.sheet = dialog.card;
-    look.title = dialog.title;
-    look.message = dialog.message;
-    look.accent = dialog.accent;
-    look.accentText = dialog.accentText;
-    look.tonal = dialog.tonal;
-    look.tonalText = dialog.tonalText;
-    look.cornerRadius = dialog.cornerRadius;
-    return look;
+    // The sheet is one of the platform's surfaces: it shares the system dialogs' look.
+    return NativeDialogLookFor(theme);
 }
 
 void StartFacebookSdk(engine::World& world, game::ThemePainter* painter) {
@@ -150,7 +140,7 @@ GameObject& BuildFacebookAccount(GameObject& parent, game::ThemePainter& colours
 // A link under the difficulty buttons, in the strip the panel shows above the screen's edge.
 GameObject& BuildTarnLoginButton(GameObject& panel, game::ThemePainter& colours) {
     GameObject& holder = ui::CreateChild(panel, social_names::kTarnHolder);
-    ui::Place(holder, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -672}, {620, 76});
+    ui::Place(holder, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -800}, {620, 76});
     ui::ButtonParts button = ui::CreateButton(holder, social_names::kTarnButton,
                                               "Log in with Facebook", 40.0f, {}, {}, 38.0f);
     ui::Stretch(button.button.gameObject());

@@ -9,6 +9,7 @@
 #include "game/board/GameManager.h"
 #include "game/screens/StatsScreen.h"
 #include "game/screens/ThemePainter.h"
+#include "scene/BannerClearance.h"
 #include "scene/GameLayout.h"
 
 namespace scene {
@@ -259,7 +260,9 @@ void StatsLayout::Arrange() {
             rt->SetAnchors({0.5f, 0}, {0.5f, 0});
             rt->SetPivot({0.5f, 0});
             rt->SetSizeDelta({600, kResetHeight});
-            rt->SetAnchoredPosition({0, kResetBottom});
+            // Above the banner's strip too.
+            rt->SetAnchoredPosition(
+                {0, std::max(kResetBottom, BannerStripUnits(area) + kBlockGap)});
         }
         return;
     }

@@ -103,6 +103,11 @@ float Undo(P p) {
     return Union(Union(arc, Union(top, bottom)), head);
 }
 
+// Undo's mirror image: the arrow points right.
+float Redo(P p) {
+    return Undo({1.0f - p.x, p.y});
+}
+
 float Pause(P p) {
     return Union(BoxEdges(p, 0.22f, 0.14f, 0.41f, 0.86f, 0.06f),
                  BoxEdges(p, 0.59f, 0.14f, 0.78f, 0.86f, 0.06f));
@@ -166,6 +171,8 @@ float IconDistance(IconKind icon, float x, float y) {
             return Video(p);
         case IconKind::Gear:
             return Gear(p);
+        case IconKind::Redo:
+            return Redo(p);
         case IconKind::None:
             break;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 
@@ -71,6 +72,19 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
                         : Renderer::Create(screen->w, screen->h, options.renderer);
     if (!renderer) return Error{renderer.error()};
     window->renderer_ = std::move(renderer).value();
+    // With a window the game copies to and pastes from the desktop's clipboard.
+    Clipboard::UseBackend({[](const std::string& text) {
+                               if (SDL_SetClipboardText(text.c_str()) != 0) {
+                                   LogError(std::string("clipboard: ") + SDL_GetError());
+                               }
+                           },
+                           [] {
+                               char* text = SDL_GetClipboardText();
+                               std::string copy = text != nullptr ? text : "";
+                               SDL_free(text);
+                               return copy;
+                           }});
+    window->clipboard_ = true;
     Log("window: " + std::to_string(screen->w) + " x " + std::to_string(screen->h) + " pixels, " +
         (options.accelerated ? "accelerated" : "software") + " surface" +
         (window->drawsDirectly() ? ", drawn directly" : ", through a back buffer"));
@@ -78,6 +92,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+    if (clipboard_) Clipboard::UseBackend({});
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

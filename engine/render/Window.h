@@ -64,6 +64,7 @@ class Window {
     std::unique_ptr<Renderer> renderer_;
     bool presentAll_ = true;
     bool videoStarted_ = false;
+    bool clipboard_ = false;  // the system clipboard is behind engine::Clipboard
 };
 
 }  // namespace engine

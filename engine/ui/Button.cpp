@@ -1,7 +1,10 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -52,13 +55,53 @@ void Selectable::ApplyTint() {
     }
 }
 
+void Button::OnPointerDown(const PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    heldLong_ = false;
+    StopRoutine(hold_);
+    hold_ = {};
+    if (onLongPress.Count() > 0 && IsInteractable()) hold_ = StartRoutine(WatchHold());
+}
+
+void Button::OnPointerUp(const PointerEventData& data) {
+    Selectable::OnPointerUp(data);
+    StopRoutine(hold_);
+    hold_ = {};
+}
+
+void Button::OnDisable() {
+    Selectable::OnDisable();
+    StopRoutine(hold_);
+    hold_ = {};
+}
+
+// A finger that slid off the button before the time is up makes no long press, as it would
+// make no click.
+Routine Button::WatchHold() {
+    co_await WaitRealSeconds{longPressSeconds};
+    hold_ = {};
+    GameObject* over = EventSystem::RaycastTop(gameObject().world(), Input::pointerPosition());
+    if (EventSystem::FindHandler<IPointerClickHandler>(over) != this) co_return;
+    heldLong_ = true;
+    LongPress();
+}
+
 void Button::OnPointerClick(const PointerEventData&) {
+    if (heldLong_) {
+        heldLong_ = false;
+        return;
+    }
     Press();
 }
 
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
     onClick.Raise();
+}
+
+void Button::LongPress() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onLongPress.Raise();
 }
 
 }  // namespace engine

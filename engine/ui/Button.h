@@ -42,9 +42,28 @@ class Selectable : public Behaviour, public IPointerDownHandler, public IPointer
 class Button : public Selectable, public IPointerClickHandler {
   public:
     Event<> onClick;
+    // Raised once a press has been held `longPressSeconds` of real time and the pointer is
+    // still over the button; that press then makes no click. Watched only while someone
+    // listens, so other buttons click at once as before.
+    Event<> onLongPress;
+    double longPressSeconds = 0.5;
+
+    void OnPointerDown(const PointerEventData& data) override;
+    void OnPointerUp(const PointerEventData& data) override;
     void OnPointerClick(const PointerEventData& data) override;
     // What a tap does, for keyboard shortcuts and scripts: the same checks as a click.
     void Press();
+    // What a long press does, with the same checks.
+    void LongPress();
+
+  protected:
+    void OnDisable() override;
+
+  private:
+    Routine WatchHold();
+
+    RoutineHandle hold_;
+    bool heldLong_ = false;  // this press has made its long press: its release is no click
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 enum class ShapeKind { Rectangle, RoundedRectangle, Circle };
 
 // Simple icons drawn in code, filling their rectangle in the command's colour.
-enum class IconKind { None, Pencil, Eraser, Undo, Pause, Bulb, Video, Gear };
+enum class IconKind { None, Pencil, Eraser, Undo, Pause, Bulb, Video, Gear, Redo };
 
 struct ShapeCommand {
     Rect rect;  // pixels, top-left origin

@@ -120,6 +120,11 @@ void Block::UpdateUI() {
     const Cell& cell = data();
     const bool wrongShown =
         GameManager::HighlightDuplicate() && cell.num != 0 && cell.num != cell.andNum;
+    if (engine::Image* mark = wrongMark.get()) {
+        // The mark tells a wrong entry without its colour, for players who cannot tell red.
+        mark->SetEnabled(wrongShown && cell.canEdit);
+        mark->SetColor(theme.wroungNumColor);
+    }
     if (cell.num != 0) {
         if (engine::GameObject* notes = hintParent.get()) notes->SetActive(false);
         if (engine::Label* label = lbl.get()) {
@@ -176,6 +181,15 @@ engine::Prefab Block::Template() {
                 ui::Stretch(digit);
                 engine::Label& label = ui::AddLabel(digit, "", 60, engine::colors::kBlack);
                 block.lbl = engine::MakeRef(&label);
+
+                // A bar under the digit, sized with the cell.
+                engine::GameObject& underline = ui::CreateChild(root, "WrongMark");
+                ui::Place(underline, {0.28f, 0.13f}, {0.72f, 0.19f}, {0.5f, 0.5f}, {}, {});
+                engine::Image& mark = ui::AddImage(underline, engine::colors::kBlack,
+                                                   engine::ShapeKind::RoundedRectangle, 4.0f);
+                mark.SetRaycastTarget(false);
+                mark.SetEnabled(false);
+                block.wrongMark = engine::MakeRef(&mark);
 
                 engine::GameObject& notes = ui::CreateChild(root, "Hints");
                 ui::Stretch(notes);

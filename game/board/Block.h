@@ -28,6 +28,7 @@ class Block : public engine::Behaviour {
     engine::Ref<engine::Image> bg;               // background
     engine::Ref<engine::Image> upperBg;          // cover: pause and flashes
     engine::Ref<engine::Label> lbl;              // the digit
+    engine::Ref<engine::Image> wrongMark;        // underlines a wrong entry, beyond its colour
     engine::Ref<engine::GameObject> hintParent;  // the notes, shown while empty
     std::array<engine::Ref<engine::Label>, 9> hintLbl;
     engine::Ref<engine::Button> btn;

@@ -53,7 +53,7 @@ void Board::Apply(const DataGame& game) {
         cell.andNum = record.andNum;
         cell.hintNum = record.hintNum;
     }
-    stateList_.clear();
+    ClearUndo();
 }
 
 DataBlock Board::ToDataBlock(const Cell& cell) {
@@ -124,6 +124,7 @@ State& Board::AddState(int index) {
     State step;
     step.AddBlockState(index, cells_[index].num, cells_[index].hintNum);
     stateList_.push_back(std::move(step));
+    redoList_.clear();
     return stateList_.back();
 }
 
@@ -139,15 +140,39 @@ void Board::RemoveNoteFromPeers(int index, int digit, State& step) {
     }
 }
 
+namespace {
+
+// Puts a step's snapshots on the cells and returns what the cells held before, in the same
+// order: the step that takes the change back again.
+State Swap(std::array<Cell, kCellCount>& cells, const State& step) {
+    State before;
+    before.blockStates.reserve(step.blockStates.size());
+    for (const BlockState& snapshot : step.blockStates) {
+        Cell& cell = cells[snapshot.index];
+        before.AddBlockState(snapshot.index, cell.num, cell.hintNum);
+        cell.num = snapshot.value;
+        cell.hintNum = snapshot.hintValue;
+    }
+    return before;
+}
+
+}  // namespace
+
 std::optional<int> Board::Undo() {
     if (stateList_.empty()) return std::nullopt;
     State step = std::move(stateList_.back());
     stateList_.pop_back();
-    for (const BlockState& snapshot : step.blockStates) {
-        Cell& cell = cells_[snapshot.index];
-        cell.num = snapshot.value;
-        cell.hintNum = snapshot.hintValue;
-    }
+    if (step.blockStates.empty()) return std::nullopt;
+    redoList_.push_back(Swap(cells_, step));
+    return step.blockStates.front().index;
+}
+
+std::optional<int> Board::Redo() {
+    if (redoList_.empty()) return std::nullopt;
+    State step = std::move(redoList_.back());
+    redoList_.pop_back();
+    if (step.blockStates.empty()) return std::nullopt;
+    stateList_.push_back(Swap(cells_, step));
     return step.blockStates.front().index;
 }
 
@@ -184,6 +209,41 @@ bool Board::Erase(int index) {
 bool Board::RevealSolution(int index, bool removeNotes) {
     if (!IsEditable(index)) return false;
     return EnterDigit(index, cells_[index].andNum, removeNotes);
+}
+
+Notes Board::CandidatesOf(int index) const {
+    Notes candidates;
+    candidates.fill(true);
+    const Peers& peers = PeersOf(index);
+    for (const PeerList* list : {&peers.row, &peers.col, &peers.box}) {
+        for (int peer : *list) {
+            const int num = cells_[peer].num;
+            if (num >= 1 && num <= 9) candidates[num - 1] = false;
+        }
+    }
+    return candidates;
+}
+
+bool Board::FillNotes() {
+    State step;
+    const std::optional<int> selected = Selected();
+    if (selected) step.AddBlockState(*selected, cells_[*selected].num, cells_[*selected].hintNum);
+    std::array<Notes, kCellCount> filled{};
+    bool changed = false;
+    for (int i = 0; i < kCellCount; ++i) {
+        const Cell& cell = cells_[i];
+        filled[i] = cell.hintNum;
+        if (!cell.canEdit || cell.num != 0) continue;
+        filled[i] = CandidatesOf(i);
+        if (filled[i] == cell.hintNum) continue;
+        changed = true;
+        if (i != selected) step.AddBlockState(i, cell.num, cell.hintNum);
+    }
+    if (!changed) return false;
+    for (int i = 0; i < kCellCount; ++i) cells_[i].hintNum = filled[i];
+    stateList_.push_back(std::move(step));
+    redoList_.clear();
+    return true;
 }
 
 std::vector<std::string> SplitMoves(const std::string& text) {

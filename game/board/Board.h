@@ -91,15 +91,24 @@ class Board {
     // outside 1-9.
     int DigitsLeft(int digit) const;
 
-    // Undo steps: push one holding the cell's current digit and notes.
+    // Undo steps: push one holding the cell's current digit and notes. A new step clears
+    // the redo steps.
     State& AddState(int index);
     const std::vector<State>& stateList() const { return stateList_; }
-    void ClearUndo() { stateList_.clear(); }
+    const std::vector<State>& redoList() const { return redoList_; }
+    void ClearUndo() {
+        stateList_.clear();
+        redoList_.clear();
+    }
     // Clears note `digit` from the row, then column, then box peers of `index`, snapshotting
     // each changed peer into `step` before the change.
     void RemoveNoteFromPeers(int index, int digit, State& step);
     // Restores the top step's cells and returns the cell it began with; nothing when empty.
+    // What the cells held before it becomes a redo step.
     std::optional<int> Undo();
+    // Puts back what the last undo took away, as an undo step again; nothing when no undo
+    // is left to redo.
+    std::optional<int> Redo();
 
     // The moves a player makes on one cell. Each records one undo step holding every cell it
     // is about to touch, then changes them, and answers whether it did anything: a clue, an
@@ -114,12 +123,18 @@ class Board {
     bool Erase(int index);
     // Writes the cell's solution as EnterDigit does; nothing when it is already there.
     bool RevealSolution(int index, bool removeNotes);
+    // Every empty cell's notes become exactly the digits none of its peers shows, in one
+    // step (the selected cell first, so undo selects it again). Nothing when no note changes.
+    bool FillNotes();
+    // The digits none of the cell's peers shows: its candidates as the player sees them.
+    Notes CandidatesOf(int index) const;
     // An editable cell on the board.
     bool IsEditable(int index) const;
 
   private:
     std::array<Cell, kCellCount> cells_{};
     std::vector<State> stateList_;
+    std::vector<State> redoList_;
 };
 
 // Which units are counted once completed: identifiers kept as text "id,id,…".

@@ -37,6 +37,13 @@ std::string GameFlow::CoverName() const {
     return cover != nullptr ? cover->name : std::string();
 }
 
+bool GameFlow::CoveredOtherThan(std::string_view allowed) const {
+    for (const Cover& cover : covers_) {
+        if (cover.name != allowed && cover.up && cover.up()) return true;
+    }
+    return false;
+}
+
 void GameFlow::StorePause() const {
     const std::optional<bool> paused = rules_.StoredPause();
     if (paused && GameManager::IsGamePause() != *paused) GameManager::SetIsGamePause(*paused);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -31,6 +32,8 @@ class GameFlow : public engine::Behaviour {
     bool Covered() const;
     // The name of the first cover that is up, empty when none.
     std::string CoverName() const;
+    // Whether a cover other than the one named `allowed` is up (keys that work over a menu).
+    bool CoveredOtherThan(std::string_view allowed) const;
 
     bool AcceptsEntry() const { return rules_.AcceptsEntry(Covered()); }
     bool ClockRuns() const { return rules_.ClockRuns(Covered()); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
@@ -12,10 +13,13 @@
 #include "engine/platform/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
+#include "game/board/DailyPuzzle.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GlobalStats.h"
 #include "game/board/Palette.h"
+#include "game/board/PuzzleText.h"
 #include "game/board/Scoring.h"
+#include "game/board/SharedPuzzles.h"
 #include "game/board/Statistics.h"
 #include "kit/Flows.h"
 #include "kit/PrefsManager.h"
@@ -71,7 +75,9 @@ engine::Routine SudokuManager::StartUp() {
     ShowSavedBoard();
     co_await engine::WaitSeconds{std::max(0.0, 0.1 - (engine::Time::time() - started))};
     firstMistakeDone = GameManager::FirstMistakeDone();
-    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1) {
+    if (std::optional<DataGame> given = TakeStartingPuzzle()) {
+        LoadNewPuzzle(*given, GameKind::Custom);
+    } else if (!HasGameToContinue()) {
         onChooseDifficulty.Raise();
     } else {
         LoadLastSave();
@@ -81,9 +87,7 @@ engine::Routine SudokuManager::StartUp() {
 // The board a player continues shows from the second frame on, before the game itself is
 // continued; a paused one stays covered, a damaged one shows nothing.
 void SudokuManager::ShowSavedBoard() {
-    if (LastLoadedLevel() == -1 || GameManager::HasToLoadNew() == 1 || GameManager::IsGamePause()) {
-        return;
-    }
+    if (!HasGameToContinue() || GameManager::IsGamePause()) return;
     engine::Result<DataGame> saved = GameManager::ReadSavedGame();
     if (!saved || !ValidateBoard(*saved)) return;  // LoadLastSave reports it
     board_.Apply(*saved);
@@ -145,6 +149,13 @@ int SudokuManager::LastLoadedLevel() const {
     return GameManager::LastLoaded(LevelCount(GameManager::GameMode()));
 }
 
+// A level is continued only while its number is one of the difficulty's; the other kinds
+// have no number.
+bool SudokuManager::HasGameToContinue() const {
+    if (GameManager::HasToLoadNew() == 1) return false;
+    return CurrentGame::Kind() != GameKind::Level || LastLoadedLevel() != -1;
+}
+
 void SudokuManager::LoadNewGame() {
     const GameManager::GameModeType mode = GameManager::GameMode();
     const int level = (LastLoadedLevel() + 1) % LevelCount(mode);
@@ -196,6 +207,7 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     for (int tried = 0; tried < count; ++tried) {
         const int candidate = static_cast<int>((static_cast<long long>(level) + tried) % count);
         if (std::optional<DataGame> game = ReadLevel(mode, candidate)) {
+            CurrentGame::SetKind(GameKind::Level);
             PutOnBoard(*game, candidate, false);  // a load from a resource is played at once
             Statistics::GameStarted(mode);
             return;
@@ -203,6 +215,34 @@ void SudokuManager::LoadGame(GameManager::GameModeType mode, int level) {
     }
     engine::LogError("no playable level of " + GameManager::GameModeName(mode) +
                      "; the board is left as it was");
+}
+
+void SudokuManager::LoadNewPuzzle(const DataGame& game, GameKind kind) {
+    GameManager::SetHasToLoadNew(0);
+    if (GameManager::Hints() == 0) GameManager::SetHints(1);
+    PlayPuzzle(game, kind);
+    if (!GameManager::TutorialDone()) onWalkthroughWanted.Raise();
+    GlobalStats::SetGamesThisDay(GlobalStats::GamesThisDay() + 1);
+    GlobalStats::SetIsGameCompleted(false);
+    ads::AdNetworksManager::Current()->ShowInterstitial("");
+}
+
+void SudokuManager::PlayPuzzle(const DataGame& game, GameKind kind) {
+    engine::Log("LoadPuzzle");
+    GameManager::SetGameTime(0.0f);
+    GameManager::SetMistakes(0);
+    GameManager::SetHintsUsed(0);
+    _ResetMovesCache();
+    CurrentGame::SetKind(kind);
+    onHeaderChanged.Raise();
+    PutOnBoard(game, -1, false);
+    // A daily starts a game of its difficulty; a custom puzzle counts nowhere, but the game it
+    // replaces was left unfinished all the same.
+    if (kind == GameKind::Daily) {
+        Statistics::GameStarted(GameManager::GameMode());
+    } else if (const int open = Statistics::Read().open; open >= 0) {
+        Statistics::GameLost(static_cast<GameManager::GameModeType>(open));
+    }
 }
 
 // A game continued paused shows the pause dialog and gets no sweep.
@@ -218,7 +258,7 @@ void SudokuManager::PutOnBoard(const DataGame& game, int index, bool paused) {
     UpdateUI();
     UpdateAllBlockUI();
     GameManager::SetSavedGame(game);
-    GameManager::SetLastLoaded(index);
+    if (CurrentGame::Kind() == GameKind::Level) GameManager::SetLastLoaded(index);
     board_.ClearUndo();
     UpdateAllBlockUI();
     if (!paused && gameFlow != nullptr) gameFlow->RunForGame(PlayNewGameAnimation());
@@ -237,6 +277,11 @@ void SudokuManager::RestartGame() {
     engine::Log("RestartGame");
     _ResetMovesCache();
     ads::AdNetworksManager::Current()->ShowInterstitial("");
+    if (const GameKind kind = CurrentGame::Kind(); kind != GameKind::Level) {
+        GlobalStats::SetIsGameCompleted(false);
+        PlayPuzzle(FreshBoard(board_.ToDataGame()), kind);
+        return;
+    }
     const int level = LastLoadedLevel();
     if (level < 0) {
         // Nothing valid to restart: let the player choose, as on a first start.
@@ -337,6 +382,47 @@ void SudokuManager::OnUndoAction() {
     board_.Select(*first);
     UpdateAllBlockUI();
     SaveSudoku();
+}
+
+void SudokuManager::OnRedoAction() {
+    if (!TakesEntry()) return;
+    const std::optional<int> first = board_.Redo();
+    if (!first) return;
+    board_.Select(*first);
+    UpdateAllBlockUI();
+    SaveSudoku();
+}
+
+void SudokuManager::FillNotes() {
+    if (!TakesEntry() || !board_.FillNotes()) return;
+    GameManager::PlaySound(editNoteClip);
+    SaveSudoku();
+    UpdateAllBlockUI();
+}
+
+void SudokuManager::Explain() {
+    if (!TakesEntry()) return;
+    if (GameManager::Hints() == 0) {
+        if (shell::RewardedVideoButton* button = rewardedVideoButton.get()) button->OnClick();
+        return;
+    }
+    const Explanation explanation = game::Explain(board_);
+    explained_.reset();
+    if (explanation.cell >= 0) {
+        const GameFlow* gameFlow = GameFlow::Current();
+        explained_ = PendingHint{explanation.cell, gameFlow ? gameFlow->session() : 0};
+        board_.Select(explanation.cell);
+        UpdateAllBlockUI();
+    }
+    onExplained.Raise(explanation);
+}
+
+void SudokuManager::FinishExplain() {
+    const std::optional<PendingHint> pending = std::exchange(explained_, std::nullopt);
+    const GameFlow* gameFlow = GameFlow::Current();
+    if (!pending || !TakesEntry() || gameFlow->session() != pending->session) return;
+    board_.Select(pending->cell);
+    GetHint();
 }
 
 void SudokuManager::GetHint() {
@@ -568,10 +654,12 @@ engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
     onWinShown.Raise();
     if (engine::Label* l = timeLbl.get())
         l->SetText(GameManager::GetTimeString(GameManager::GameTime()));
-    if (engine::Label* l = bestTimeLbl.get())
-        l->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
-    if (engine::Label* l = modeLbl.get())
-        l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::Label* l = bestTimeLbl.get()) {
+        l->SetText(CurrentGame::Kind() == GameKind::Custom
+                       ? "-"
+                       : GameManager::GetTimeString(GameManager::HighScoreTime()));
+    }
+    if (engine::Label* l = modeLbl.get()) l->SetText(CurrentGame::FullTitle());
     if (engine::GameObject* mark = newBestMark.get()) mark->SetActive(newBestTime);
     if (engine::Label* l = mistakesLbl.get())
         l->SetText(std::to_string(GameManager::Mistakes()) + "/3");
@@ -585,6 +673,10 @@ engine::Routine SudokuManager::ShowGameOverPopup(bool newBestTime) {
 void SudokuManager::UpdateAllBlockUI() {
     for (Block* block : blocks_) block->UpdateUI();
     onCellsRedrawn.Raise();
+    if (CanRedo() != couldRedo_) {
+        couldRedo_ = CanRedo();
+        onRedoChanged.Raise();
+    }
     AfterCompletion();
 }
 
@@ -603,7 +695,12 @@ void SudokuManager::AfterCompletion() {
     // One win per game: the flow takes it only from play (or a board continued complete).
     GameFlow* gameFlow = GameFlow::Current();
     if (gameFlow == nullptr || !gameFlow->Win()) return;
-    if (!GlobalStats::IsGameCompleted()) {
+    // A custom puzzle has no difficulty to count it under or to hold its time.
+    const GameKind kind = CurrentGame::Kind();
+    if (kind == GameKind::Daily) {
+        if (const std::optional<int> day = CurrentGame::DailyDay()) DailyRecord::MarkSolved(*day);
+    }
+    if (!GlobalStats::IsGameCompleted() && kind != GameKind::Custom) {
         const int score = CountWonGame(GameManager::GameMode());
         engine::Log("Completed " + std::to_string(GlobalStats::GamesCompleted()) + " games");
         if (!IsSubmitScoreInMidgame() && !IsReportingAmount()) {
@@ -612,7 +709,7 @@ void SudokuManager::AfterCompletion() {
         GlobalStats::SetIsGameCompleted(true);
         Statistics::GameWon(GameManager::GameMode(), GameManager::GameTime());
     }
-    const bool newBestTime = RecordBestTime();
+    const bool newBestTime = kind != GameKind::Custom && RecordBestTime();
     gameFlow->RunForGame(ShowGameOverPopup(newBestTime));
 }
 

@@ -18,6 +18,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
+#include "game/board/Explain.h"
+#include "game/board/GameKind.h"
 #include "game/board/GameManager.h"
 
 namespace engine {
@@ -87,8 +89,13 @@ class SudokuManager : public engine::Behaviour {
     void LoadNewGame();
     void LoadGame(GameManager::GameModeType mode, int level);
     void LoadGame(const DataGame& game, int index);
+    // A daily or custom puzzle as a new game: like a new level, but the level walk of the
+    // difficulty stays where it is.
+    void LoadNewPuzzle(const DataGame& game, GameKind kind);
     void RestartGame();
     void LoadLastSave();
+    // Whether start-up continues the stored game rather than asking for a difficulty.
+    bool HasGameToContinue() const;
     Block* CurrentSelected();
     int CurrentSelectedIndex() const { return board_.CurrentSelectedIndex(); }
 
@@ -99,7 +106,19 @@ class SudokuManager : public engine::Behaviour {
     void SetNumber(int i);
     void EraserClick();
     void OnUndoAction();
+    // Puts back what the last undo took away; a new move clears what there is to redo.
+    // Nothing is judged again: a mistake was counted when it was made, a hint when spent.
+    void OnRedoAction();
+    bool CanRedo() const { return !board_.redoList().empty(); }
+    // Every empty cell gets all its candidates as notes, in one undo step.
+    void FillNotes();
     void GetHint();
+    // The teaching hint: finds the next step and selects the cell it fills, then tells the
+    // screens (onExplained). With no hints left it offers the video, as GetHint does.
+    void Explain();
+    // The explanation was read: its digit goes in through GetHint, at the same cost. Nothing
+    // when it had no digit, or the game it was made for is no longer the one played.
+    void FinishExplain();
     void GiveOneFreeHint();
     void DebugGame();
     // Keyboard: moves the selection by a row or column, starting at the centre.
@@ -146,6 +165,10 @@ class SudokuManager : public engine::Behaviour {
     engine::Event<> onWinShown;
     // The cells were redrawn: what follows the board's digits (the pad) looks again.
     engine::Event<> onCellsRedrawn;
+    // Explain found this; FinishExplain completes it.
+    engine::Event<const Explanation&> onExplained;
+    // Undo or redo changed what there is to redo.
+    engine::Event<> onRedoChanged;
 
   protected:
     void Awake() override;
@@ -162,9 +185,12 @@ class SudokuManager : public engine::Behaviour {
     // LastLoaded of the stored difficulty, -1 unless it is one of that difficulty's levels.
     int LastLoadedLevel() const;
     std::optional<DataGame> ReadLevel(GameManager::GameModeType mode, int level);
+    // Puts a puzzle that is not a level on the board afresh (new game or restart).
+    void PlayPuzzle(const DataGame& game, GameKind kind);
     void AfterCompletion();
     void ShowSavedBoard();
-    // Puts a record on the cells as the current game; the flow stores the pause flag.
+    // Puts a record on the cells as the current game; the flow stores the pause flag. `index`
+    // becomes the difficulty's last loaded level when the game is a level.
     void PutOnBoard(const DataGame& game, int index, bool paused);
     // True when the time was a new best (and is now stored).
     bool RecordBestTime();
@@ -172,7 +198,15 @@ class SudokuManager : public engine::Behaviour {
     // Starts a routine of the current game (it ends with the game).
     void RunForGame(engine::Routine routine);
 
+    // The cell an explanation will fill, in the game (flow session) it was made for.
+    struct PendingHint {
+        int cell = -1;
+        int session = 0;
+    };
+
     Board board_;
+    std::optional<PendingHint> explained_;
+    bool couldRedo_ = false;
     std::vector<Block*> blocks_;
     std::optional<std::vector<std::string>> _completed;
     static inline bool _isReportingAmount = false;

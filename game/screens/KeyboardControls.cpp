@@ -24,8 +24,9 @@ int PressedDigit() {
 }
 
 bool AnyBoardKeyDown() {
-    for (KeyCode key : {KeyCode::Up, KeyCode::Down, KeyCode::Left, KeyCode::Right,
-                        KeyCode::Backspace, KeyCode::Delete, KeyCode::N, KeyCode::Z}) {
+    for (KeyCode key :
+         {KeyCode::Up, KeyCode::Down, KeyCode::Left, KeyCode::Right, KeyCode::Backspace,
+          KeyCode::Delete, KeyCode::N, KeyCode::Z, KeyCode::Y, KeyCode::F, KeyCode::H}) {
         if (Input::GetKeyDown(key)) return true;
     }
     return PressedDigit() != 0;
@@ -49,7 +50,8 @@ void KeyboardControls::Update() {
     SudokuManager* board = SudokuManager::intance;
     if (board == nullptr || !board->TakesEntry() || !AnyBoardKeyDown()) return;
     if (!BoardUncovered(*board)) return;
-    const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+    const bool control =
+        Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
     if (Input::GetKeyDown(KeyCode::Up)) board->MoveSelection(-1, 0);
     if (Input::GetKeyDown(KeyCode::Down)) board->MoveSelection(1, 0);
     if (Input::GetKeyDown(KeyCode::Left)) board->MoveSelection(0, -1);
@@ -58,8 +60,16 @@ void KeyboardControls::Update() {
     if (Input::GetKeyDown(KeyCode::Backspace) || Input::GetKeyDown(KeyCode::Delete)) {
         board->EraserClick();
     }
+    const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
     if (Input::GetKeyDown(KeyCode::N) && !control) board->PencilClick();
-    if (Input::GetKeyDown(KeyCode::Z) && control) board->OnUndoAction();
+    if (Input::GetKeyDown(KeyCode::F) && !control) board->FillNotes();
+    if (Input::GetKeyDown(KeyCode::Z) && control && !shift) board->OnUndoAction();
+    if ((Input::GetKeyDown(KeyCode::Z) && control && shift) ||
+        (Input::GetKeyDown(KeyCode::Y) && control)) {
+        board->OnRedoAction();
+    }
+    // Last: the explanation covers the board, so nothing after it in this frame would act.
+    if (Input::GetKeyDown(KeyCode::H) && !control) board->Explain();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/GameFlow.h"
+#include "game/board/GameKind.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/FirstErrorTutorial.h"
 #include "game/screens/NumberPad.h"
@@ -134,8 +135,7 @@ void MainMenu::SetFbButton() {
 }
 
 void MainMenu::UpdateModeUI() {
-    if (engine::Label* l = modeLable.get())
-        l->SetText(GameManager::GameModeName(GameManager::GameMode()));
+    if (engine::Label* l = modeLable.get()) l->SetText(CurrentGame::Title());
 }
 
 void MainMenu::UpdateTimeUI() {
@@ -191,7 +191,7 @@ void MainMenu::StartNewGame(GameManager::GameModeType type) {
 }
 
 void MainMenu::RestartGame() {
-    if (GameManager::LastLoaded() < 0) return;
+    if (CurrentGame::Kind() == GameKind::Level && GameManager::LastLoaded() < 0) return;
     if (SudokuManager* board = SudokuManager::intance) board->RestartGame();
     SetScreen(ScreenType::GAMEPLAYSCREEN);
 }

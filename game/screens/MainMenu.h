@@ -55,8 +55,10 @@ class MainMenu : public engine::Behaviour {
     void SetFbButton();
 
     // The panel's local heights: shown and hidden.
-    static constexpr float kMenuShownY = -640.0f;
-    static constexpr float kMenuHiddenY = -1400.0f;
+    static constexpr float kMenuShownY = -560.0f;
+    static constexpr float kMenuHiddenY = -1480.0f;
+    // Its height: shown, its lowest 120 units stay below the screen's edge.
+    static constexpr float kMenuHeight = 1040.0f;
 
   protected:
     void Awake() override;

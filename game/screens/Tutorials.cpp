@@ -259,15 +259,16 @@ GameObject& CreateTutorialScreen(GameObject& canvas, ThemePainter* painter) {
             Page(kit, pages, 1, "Pencil notes",
                  "Not sure yet? Tap the pencil to turn notes on, then tap digits to jot small "
                  "candidates in the cell. Tap a digit again to remove its note, and the pencil "
-                 "again to write real digits.");
+                 "again to write real digits. Hold the pencil to note every candidate.");
         NotesArt(kit, Art(page));
         addPage(page);
     }
     {
         GameObject& page =
             Page(kit, pages, 2, "Hints and mistakes",
-                 "Stuck? Select a cell and tap the bulb to reveal its digit; when the hints run "
-                 "out, a short video earns another. A wrong digit turns red and counts as a "
+                 "Stuck? Select a cell and tap the bulb to reveal its digit, or hold the bulb to "
+                 "learn the next step; when the hints run out, a short video earns "
+                 "another. A wrong digit turns red and counts as a "
                  "mistake: after three mistakes the game is over.");
         HintsAndMistakesArt(kit, Art(page));
         addPage(page);

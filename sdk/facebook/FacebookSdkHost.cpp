@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/facebook/SdkState.h"
@@ -26,10 +27,6 @@ constexpr float kMarkSize = 150.0f;
 constexpr float kButtonHeight = 132.0f;
 constexpr float kSheetHeight = 1120.0f;
 constexpr double kSlideSeconds = 0.22;
-
-float EaseOut(float t) {
-    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
-}
 
 LoginSheetLook& CurrentLook() {
     static LoginSheetLook look;
@@ -161,7 +158,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     GameObject& sheet = ui::CreateChild(root, "Sheet");
     ui::Place(sheet, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, -radius},
               {0.0f, kSheetHeight + radius});
-    paint(ui::AddImage(sheet, {}, engine::ShapeKind::RoundedRectangle, radius), Part::Sheet);
+    paint(ui::AddImage(sheet, {}, engine::ShapeKind::RoundedRectangle, radius), Part::Card);
 
     GameObject& handle = Row(sheet, "Handle", 28.0f, 120.0f, 12.0f);
     paint(ui::AddImage(handle, {}, engine::ShapeKind::RoundedRectangle, 6.0f), Part::Tonal);
@@ -242,32 +239,7 @@ void FacebookSdkHost::Paint() {
     for (const Painted& p : sheet_->painted) {
         engine::Graphic* graphic = p.graphic.get();
         if (graphic == nullptr) continue;
-        switch (p.part) {
-            case Part::Scrim:
-                graphic->SetColor(look.scrim);
-                break;
-            case Part::Sheet:
-                graphic->SetColor(look.sheet);
-                break;
-            case Part::Title:
-                graphic->SetColor(look.title);
-                break;
-            case Part::Message:
-                graphic->SetColor(look.message);
-                break;
-            case Part::Accent:
-                graphic->SetColor(look.accent);
-                break;
-            case Part::AccentText:
-                graphic->SetColor(look.accentText);
-                break;
-            case Part::Tonal:
-                graphic->SetColor(look.tonal);
-                break;
-            case Part::TonalText:
-                graphic->SetColor(look.tonalText);
-                break;
-        }
+        graphic->SetColor(engine::SurfaceColour(look, p.part));
     }
 }
 
@@ -278,7 +250,7 @@ engine::Routine FacebookSdkHost::SlideIn(engine::Ref<GameObject> root) {
         if (object == nullptr) co_return;
         const float t = static_cast<float>(
             std::clamp((engine::Time::unscaledTime() - start) / kSlideSeconds, 0.0, 1.0));
-        const float eased = EaseOut(t);
+        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
         if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
         if (GameObject* sheet = object->FindChild("Sheet")) {
             const float radius = CurrentLook().cornerRadius;

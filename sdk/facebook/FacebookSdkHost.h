@@ -49,7 +49,7 @@ class FacebookSdkHost : public engine::Behaviour {
     friend class FacebookSdk;
     friend class FacebookTestController;
 
-    enum class Part { Scrim, Sheet, Title, Message, Accent, AccentText, Tonal, TonalText };
+    using Part = engine::SurfacePart;
     struct Painted {
         engine::Ref<engine::Graphic> graphic;
         Part part;

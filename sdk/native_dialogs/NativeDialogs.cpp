@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 
@@ -79,11 +80,6 @@ GameObject& Row(GameObject& card, const std::string& name, float top, float widt
     GameObject& object = ui::CreateChild(card, name);
     ui::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -top}, {width, height});
     return object;
-}
-
-// Ease-out: fast at first, settling at the end.
-float EaseOut(float t) {
-    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
 }
 
 NativeDialogLook& CurrentLook() {
@@ -402,33 +398,10 @@ void NativeDialogs::Paint(std::vector<Painted>& painted) {
     for (const Painted& p : painted) {
         engine::Graphic* graphic = p.graphic.get();
         if (graphic == nullptr) continue;
-        switch (p.part) {
-            case Part::Scrim:
-                graphic->SetColor(look.scrim);
-                break;
-            case Part::Card:
-                graphic->SetColor(look.card);
-                if (auto* image = dynamic_cast<engine::Image*>(graphic))
-                    image->SetCornerRadius(look.cornerRadius);
-                break;
-            case Part::Title:
-                graphic->SetColor(look.title);
-                break;
-            case Part::Message:
-                graphic->SetColor(look.message);
-                break;
-            case Part::Accent:
-                graphic->SetColor(look.accent);
-                break;
-            case Part::AccentText:
-                graphic->SetColor(look.accentText);
-                break;
-            case Part::Tonal:
-                graphic->SetColor(look.tonal);
-                break;
-            case Part::TonalText:
-                graphic->SetColor(look.tonalText);
-                break;
+        graphic->SetColor(engine::SurfaceColour(look, p.part));
+        if (p.part == Part::Card) {
+            if (auto* image = dynamic_cast<engine::Image*>(graphic))
+                image->SetCornerRadius(look.cornerRadius);
         }
     }
 }
@@ -458,7 +431,7 @@ engine::Routine NativeDialogs::FadeIn(engine::Ref<GameObject> root) {
         if (object == nullptr) co_return;
         const float t = static_cast<float>(
             std::clamp((engine::Time::unscaledTime() - start) / kFadeSeconds, 0.0, 1.0));
-        const float eased = EaseOut(t);
+        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
         if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
         if (GameObject* card = object->FindChild("Card")) {
             const float scale = 0.94f + 0.06f * eased;

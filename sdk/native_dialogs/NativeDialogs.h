@@ -67,7 +67,7 @@ class NativeDialogs : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
-    enum class Part { Scrim, Card, Title, Message, Accent, AccentText, Tonal, TonalText };
+    using Part = engine::SurfacePart;
     struct Painted {
         engine::Ref<engine::Graphic> graphic;
         Part part;

@@ -170,7 +170,7 @@ TEST_F(FlowOverlap, AWonGameIsCelebratedOnceWhateverIsTapped) {
         Tap("ButtonPause");  // a won game does not pause
     }
     Wait(2.0);
-    EXPECT_EQ(log.Count("review check"), 1u);
+    EXPECT_EQ(log.Count("[RateUsPopup]: counted "), 1u);
     EXPECT_EQ(GlobalStats::GamesCompleted(), 1);
     EXPECT_FALSE(Shown("PauseDialog"));
     EXPECT_EQ(AlphaOf("WinDialog"), 1.0f);
@@ -182,7 +182,7 @@ TEST_F(FlowOverlap, AWonGameIsCelebratedOnceWhateverIsTapped) {
     Tap("ButtonEasy");
     Wait(3.0);
     EXPECT_EQ(AlphaOf("WinDialog"), 0.0f) << "no late sequence re-shows the dialog";
-    EXPECT_EQ(log.Count("review check"), 1u);
+    EXPECT_EQ(log.Count("[RateUsPopup]: counted "), 1u);
     EXPECT_EQ(Flow().phase(), GamePhase::Playing);
 }
 

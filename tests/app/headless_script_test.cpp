@@ -72,12 +72,26 @@ TEST(HeadlessScript, BadLinesNameTheirLine) {
         {"\n\nrelease now", "line 3: release takes nothing"},
         {"expect-visible", "line 1: expect-visible needs one object name"},
         {"expect-hidden Pause Dialog", "line 1: expect-hidden needs one object name"},
+        {"key ctrl+", "line 1: key needs"},
+        {"clipboard", "line 1: clipboard needs a text"},
+        {"expect-clipboard   ", "line 1: expect-clipboard needs a text"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseScript(c.text);
         ASSERT_FALSE(parsed.ok()) << c.text;
         EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
     }
+}
+
+// A clipboard line takes the rest of the line as it stands: a pasted puzzle may hold spaces.
+TEST(HeadlessScript, ClipboardLinesKeepTheirText) {
+    auto parsed = ParseScript("clipboard 53..7 ...\t6. \r\nexpect-clipboard a  b\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const auto& c = *parsed;
+    EXPECT_EQ(c[0].kind, Kind::Clipboard);
+    EXPECT_EQ(c[0].value, "53..7 ...\t6.");
+    EXPECT_EQ(c[1].kind, Kind::ExpectClipboard);
+    EXPECT_EQ(c[1].value, "a  b");
 }
 
 TEST(HeadlessScript, WaitsMustBeFiniteAndVisibilityChecksNameOneObject) {
@@ -328,4 +342,35 @@ TEST_F(Binary, DemoListScrollsByDragAndOnlyWhatIsInViewCanBeTapped) {
     EXPECT_NE(clipped.output.find("script.txt:3: 'DemoItem12' is clipped out of view by a mask"),
               std::string::npos)
         << clipped.output;
+}
+
+TEST(HeadlessScript, KeysTakeCtrlAndShiftInAnyOrderOnceEach) {
+    using engine::KeyCode;
+    const struct {
+        const char* name;
+        KeyCode key;
+        bool control, shift;
+    } cases[] = {
+        {"z", KeyCode::Z, false, false},
+        {"ctrl+z", KeyCode::Z, true, false},
+        {"ctrl+shift+z", KeyCode::Z, true, true},
+        {"shift+ctrl+z", KeyCode::Z, true, true},
+        {"ctrl+y", KeyCode::Y, true, false},
+        {"shift+escape", KeyCode::Escape, false, true},
+        {"ctrl+5", KeyCode::Digit5, true, false},
+        {"ctrl+ctrl+z", KeyCode::None, true, false},
+        {"ctrl+", KeyCode::None, true, false},
+        {"ctrl", KeyCode::None, false, false},
+        {"ctrl+hyperspace", KeyCode::None, true, false},
+        {"Ctrl+Z", KeyCode::None, false, false},
+    };
+    for (const auto& c : cases) {
+        const app::ScriptKey key = app::ParseScriptKey(c.name);
+        EXPECT_EQ(key.key, c.key) << c.name;
+        if (c.key == KeyCode::None) continue;
+        EXPECT_EQ(key.control, c.control) << c.name;
+        EXPECT_EQ(key.shift, c.shift) << c.name;
+    }
+    EXPECT_TRUE(ParseScript("key ctrl+shift+z\nkey ctrl+y\n").ok());
+    EXPECT_FALSE(ParseScript("key ctrl+ctrl+z\n").ok());
 }

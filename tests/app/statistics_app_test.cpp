@@ -119,7 +119,8 @@ TEST_F(StatisticsApp, AWinPlayedByAScriptShowsAndStaysInEveryThemeAndShape) {
                              "--set", "display.headless_height=" + std::to_string(shape.height)});
             ASSERT_EQ(run.exitCode, 0) << run.output;
             const game::Theme& colours = game::BuiltInThemes()[theme];
-            EXPECT_TRUE(Near(PixelOf(shot, 4, shape.height - 4),
+            // Above the banner's strip at the bottom (420 dpi: 131 pixels).
+            EXPECT_TRUE(Near(PixelOf(shot, 4, shape.height - 140),
                              game::ColourOf(colours, game::ThemeRole::Background)))
                 << "the screen is painted in the theme chosen";
         }

@@ -10,6 +10,7 @@
 #include "game/board/GameManager.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -118,6 +119,30 @@ TEST_F(VpnApp, TheLayerCoversTheStartAndARefusedVpnKeepsItWithAWarning) {
             withVpn);
     ASSERT_EQ(vouched.exitCode, 0) << vouched.output;
     EXPECT_EQ(server.Requests(kPath).size(), asked.size() + 1);
+}
+
+// A VPN the server vouches for: play goes on, and the ad units start once the test has passed,
+// once, with the player's consent; the banner follows.
+TEST_F(VpnApp, AVouchedVpnLetsPlayGoOnAndStartsTheAds) {
+    ASSERT_TRUE(server.Configure({{"vpn", {{"default", true}}}}).ok());
+    Outcome run = Run(std::string(testing_support::kWaitStartupCheck) +
+                          "wait 1\nexpect-hidden VpnBlockingLayer\ntap ButtonEasy\nwait 1\n"
+                          "tap " +
+                          Cell(0) + "\ntap " + Digit(0) + "\nexpect-text " + Cell(0) + " " +
+                          Digit(0) + "\nwait 4\nexpect-visible AdBanner\n",
+                      withVpn);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(server.Requests(kPath).size(), 1u);
+    const std::size_t passed =
+        run.output.find("###AdInit AdNetworksManagerVpnInitializer : Test Passed - INIT NEXT");
+    ASSERT_NE(passed, std::string::npos) << run.output;
+    const std::size_t started = run.output.find("### [ADS]: INIT Adnetworks...");
+    ASSERT_NE(started, std::string::npos) << run.output;
+    EXPECT_LT(passed, started) << "no unit starts before the test has passed";
+    EXPECT_EQ(run.output.find("### [ADS]: INIT Adnetworks...", started + 1), std::string::npos)
+        << "the units start once";
+    EXPECT_NE(run.output.find("###AdInit AdNetworksGDPRInitializer : Initalize... 2"),
+              std::string::npos);
 }
 
 // Dismissing the warning (the back key) quits the game.

@@ -222,3 +222,116 @@ TEST(Board, SavedTextIsTheSerializersText) {
         EXPECT_EQ(game::BoardText(g), engine::json::ToText(g));
     }
 }
+
+namespace {
+
+// The board as text of digits and notes, to compare whole boards.
+std::string Snapshot(const Board& board) {
+    std::string text;
+    for (int i = 0; i < game::kCellCount; ++i) {
+        const game::Cell& c = board.cell(i);
+        text += std::to_string(c.num);
+        for (bool note : c.hintNum) text += note ? '1' : '0';
+    }
+    return text;
+}
+
+}  // namespace
+
+// Undo and redo walk one history both ways, whatever the kind of move; a new move after an
+// undo drops what was left to redo.
+TEST(Board, RedoPutsBackWhatUndoTookAndANewMoveClearsIt) {
+    Board board;
+    board.Apply(Puzzle({0}));
+    std::vector<std::string> seen{Snapshot(board)};
+    board.cell(20).hintNum[Solution(2) - 1] = true;  // a box peer's note, removed with it
+    seen.back() = Snapshot(board);
+    ASSERT_TRUE(board.ToggleNote(1, 4));
+    seen.push_back(Snapshot(board));
+    ASSERT_TRUE(board.EnterDigit(2, Solution(2), /*removeNotes=*/true));
+    seen.push_back(Snapshot(board));
+    ASSERT_TRUE(board.FillNotes());
+    seen.push_back(Snapshot(board));
+    ASSERT_TRUE(board.Erase(2));
+    seen.push_back(Snapshot(board));
+
+    EXPECT_EQ(board.Redo(), std::nullopt) << "nothing undone yet";
+    for (int k = static_cast<int>(seen.size()) - 2; k >= 0; --k) {
+        ASSERT_TRUE(board.Undo().has_value());
+        EXPECT_EQ(Snapshot(board), seen[k]) << "undo to " << k;
+    }
+    EXPECT_EQ(board.Undo(), std::nullopt);
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        ASSERT_TRUE(board.Redo().has_value());
+        EXPECT_EQ(Snapshot(board), seen[k]) << "redo to " << k;
+    }
+    EXPECT_EQ(board.Redo(), std::nullopt);
+    EXPECT_EQ(board.stateList().size(), seen.size() - 1) << "redone steps can be undone again";
+
+    ASSERT_TRUE(board.Undo().has_value());
+    ASSERT_TRUE(board.Undo().has_value());
+    EXPECT_EQ(board.redoList().size(), 2u);
+    EXPECT_EQ(board.EnterDigit(1, Solution(1), false), true);
+    EXPECT_TRUE(board.redoList().empty()) << "a new move clears the redo steps";
+    EXPECT_EQ(board.Redo(), std::nullopt);
+    EXPECT_FALSE(board.EnterDigit(1, Solution(1), false)) << "a move that changes nothing...";
+    ASSERT_TRUE(board.Undo().has_value());
+    EXPECT_EQ(board.redoList().size(), 1u);
+    EXPECT_FALSE(board.Erase(0)) << "...or is refused...";
+    EXPECT_EQ(board.redoList().size(), 1u) << "...keeps them";
+
+    board.Apply(Puzzle());
+    EXPECT_TRUE(board.redoList().empty()) << "a new board has no history";
+}
+
+TEST(Board, FillNotesWritesEveryCandidateAsOneStepOverTheBoardAsShown) {
+    Board board;
+    board.Apply(Puzzle({0, 1, 2, 3, 4, 5, 6, 7}));  // row 0 but its last cell
+    const int wrong = 40;
+    board.cell(wrong).num = Solution(0);    // a wrong digit still rules out its digit around it
+    board.cell(80).hintNum = {true, true};  // replaced
+    board.Select(50);
+
+    ASSERT_TRUE(board.FillNotes());
+    ASSERT_EQ(board.stateList().size(), 1u);
+    const game::State& step = board.stateList().back();
+    EXPECT_EQ(step.blockStates.front().index, 50) << "the selected cell first";
+    EXPECT_EQ(step.blockStates.size(), 81u - 9u) << "every empty cell, once";
+
+    game::Notes last{};
+    last[Solution(8) - 1] = true;
+    EXPECT_EQ(board.cell(8).hintNum, last) << "the only digit row 0 lacks";
+    for (int i = 0; i < game::kCellCount; ++i) {
+        const game::Cell& c = board.cell(i);
+        if (c.num != 0) {
+            EXPECT_EQ(c.hintNum, game::Notes{}) << "a filled cell gets no notes: " << i;
+            continue;
+        }
+        for (int d = 1; d <= 9; ++d) {
+            bool seen = false;
+            for (const PeerList* list :
+                 {&game::PeersOf(i).row, &game::PeersOf(i).col, &game::PeersOf(i).box}) {
+                for (int p : *list) seen = seen || board.cell(p).num == d;
+            }
+            EXPECT_EQ(c.hintNum[d - 1], !seen) << "cell " << i << " digit " << d;
+        }
+    }
+    EXPECT_FALSE(board.cell(41).hintNum[Solution(0) - 1]) << "ruled out by the wrong digit";
+
+    EXPECT_FALSE(board.FillNotes()) << "filled already: no second step";
+    EXPECT_EQ(board.stateList().size(), 1u);
+
+    // The automatic note removal works on them like on any note.
+    ASSERT_TRUE(board.EnterDigit(8, Solution(8), /*removeNotes=*/true));
+    for (int p : game::PeersOf(8).col) EXPECT_FALSE(board.cell(p).hintNum[Solution(8) - 1]);
+
+    EXPECT_EQ(board.Undo(), 8);
+    EXPECT_EQ(board.Undo(), 50);
+    EXPECT_EQ(board.cell(80).hintNum, (game::Notes{true, true})) << "the notes before";
+    EXPECT_EQ(board.cell(8).hintNum, game::Notes{});
+
+    Board none;
+    none.Apply(Puzzle());
+    for (int i = 0; i < game::kCellCount; ++i) none.cell(i).num = Solution(i);
+    EXPECT_FALSE(none.FillNotes()) << "no empty cell";
+}

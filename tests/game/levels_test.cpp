@@ -21,12 +21,12 @@
 #include "engine/platform/Resources.h"
 #include "game/board/DataRecords.h"
 #include "game/board/LevelFiles.h"
+#include "game/board/Solver.h"
 #include "tests/support/TempDir.h"
-#include "tools/levelgen/Solver.h"
 
-using levelgen::CountSolutions;
-using levelgen::Grid;
-using levelgen::IsSolvedGrid;
+using game::CountSolutions;
+using game::Grid;
+using game::IsSolvedGrid;
 
 namespace {
 

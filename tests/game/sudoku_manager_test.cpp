@@ -437,3 +437,112 @@ TEST_F(Sudoku, KeysDriveTheSameOperationsAsTheButtons) {
     EXPECT_EQ(Cell(0).num, 0);
     EXPECT_EQ(board->board().stateList().size(), 3u) << "note, digit, erase";
 }
+
+TEST_F(Sudoku, RedoFillNotesAndExplainHaveTheirKeys) {
+    NewEasyGame();
+    board->gameObject().AddComponent<game::KeyboardControls>();
+    std::vector<game::Explanation> explained;
+    board->onExplained.Add([&](const game::Explanation& e) { explained.push_back(e); });
+    using engine::KeyCode;
+    auto press = [&](std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys) engine::Input::QueueKey(k, true);
+        engine->StepFrames(1);
+        for (KeyCode k : keys) engine::Input::QueueKey(k, false);
+        engine->StepFrames(1);
+    };
+    Select(0);
+    press({KeyCode::Digit4});
+    press({KeyCode::LeftControl, KeyCode::Z});
+    EXPECT_EQ(Cell(0).num, 0);
+    press({KeyCode::LeftControl, KeyCode::Y});
+    EXPECT_EQ(Cell(0).num, 4);
+    press({KeyCode::RightControl, KeyCode::Z});
+    press({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
+    EXPECT_EQ(Cell(0).num, 4) << "Ctrl+Shift+Z redoes and does not undo";
+    press({KeyCode::Y});
+    press({KeyCode::Z});
+    EXPECT_EQ(Cell(0).num, 4) << "without Ctrl, neither";
+
+    press({KeyCode::Backspace});
+    press({KeyCode::F});
+    EXPECT_TRUE(Cell(10).hintNum[Solution(10) - 1]);
+    press({KeyCode::LeftControl, KeyCode::Z});
+    EXPECT_EQ(Cell(10).hintNum, game::Notes{}) << "the notes were one step";
+
+    press({KeyCode::H});
+    ASSERT_EQ(explained.size(), 1u);
+    EXPECT_EQ(board->board().Selected(), explained.front().cell);
+}
+
+// The teaching hint picks its own cell, shows it, and costs a hint only when its digit goes in
+// (through the plain hint's path), in the game it was made for.
+TEST_F(Sudoku, ExplainChoosesACellAndFinishingItSpendsAHintThere) {
+    NewEasyGame();
+    std::vector<game::Explanation> explained;
+    board->onExplained.Add([&](const game::Explanation& e) { explained.push_back(e); });
+    GameManager::SetHints(2);
+    Select(40);  // a clue: Explain needs no open cell selected
+
+    board->Explain();
+    ASSERT_EQ(explained.size(), 1u);
+    const game::Explanation& e = explained.front();
+    ASSERT_EQ(e.kind, game::Explanation::Kind::Step);
+    EXPECT_EQ(e.digit, Solution(e.cell));
+    EXPECT_EQ(board->board().Selected(), e.cell);
+    EXPECT_EQ(Cell(e.cell).num, 0) << "shown first, placed when read";
+    EXPECT_EQ(GameManager::Hints(), 2);
+
+    board->FinishExplain();
+    EXPECT_EQ(Cell(e.cell).num, Solution(e.cell));
+    EXPECT_EQ(GameManager::Hints(), 1);
+    EXPECT_EQ(GameManager::HintsUsed(), 1);
+    EXPECT_EQ(GameManager::SavedGame().blocks[e.cell].num, Solution(e.cell)) << "saved";
+    board->FinishExplain();
+    EXPECT_EQ(GameManager::Hints(), 1) << "one explanation, one hint";
+
+    // Made for one game, finished in the next: nothing happens to the new board.
+    board->Explain();
+    ASSERT_EQ(explained.size(), 2u);
+    NewEasyGame();
+    board->FinishExplain();
+    EXPECT_EQ(GameManager::Hints(), 1);
+    EXPECT_EQ(GameManager::HintsUsed(), 0);
+    for (int i = 0; i < game::kCellCount; ++i) {
+        if (Cell(i).canEdit) {
+            EXPECT_EQ(Cell(i).num, 0) << i;
+        }
+    }
+
+    // No hint left: nothing is explained for free.
+    GameManager::SetHints(0);
+    board->Explain();
+    EXPECT_EQ(explained.size(), 2u);
+}
+
+TEST_F(Sudoku, RedoAndFillNotesSaveTheBoardAndWaitWhileTheGameIsPaused) {
+    NewEasyGame();
+    auto saved = [] { return GameManager::SavedGame(); };
+    Select(0);
+    board->SetNumber(Solution(0));
+    board->OnUndoAction();
+    EXPECT_EQ(saved().blocks[0].num, 0);
+    EXPECT_TRUE(board->CanRedo());
+    board->OnRedoAction();
+    EXPECT_EQ(Cell(0).num, Solution(0));
+    EXPECT_EQ(saved().blocks[0].num, Solution(0)) << "saved after a redo";
+    EXPECT_FALSE(board->CanRedo());
+    EXPECT_EQ(GameManager::Mistakes(), 0);
+
+    board->FillNotes();
+    EXPECT_TRUE(saved().blocks[10].hintNum[Solution(10) - 1]) << "saved after filling";
+
+    board->OnUndoAction();
+    ASSERT_TRUE(board->CanRedo());
+    ASSERT_TRUE(flow->Pause());
+    board->OnRedoAction();
+    board->FillNotes();
+    EXPECT_EQ(Cell(10).hintNum, game::Notes{}) << "a paused board takes neither";
+    ASSERT_TRUE(flow->Resume());
+    board->OnRedoAction();
+    EXPECT_TRUE(Cell(10).hintNum[Solution(10) - 1]);
+}

@@ -80,7 +80,7 @@ TEST(Coverage, DegenerateSizesGiveEmptyMasks) {
 
 TEST(Coverage, IconsAreDistinctAntiAliasedPictogramsCentredInTheirBox) {
     const IconKind icons[] = {IconKind::Pencil, IconKind::Eraser, IconKind::Undo, IconKind::Pause,
-                              IconKind::Bulb,   IconKind::Video,  IconKind::Gear};
+                              IconKind::Bulb,   IconKind::Video,  IconKind::Gear, IconKind::Redo};
     const int n = 96;
     std::vector<std::vector<std::uint8_t>> masks;
     for (IconKind icon : icons) {
@@ -134,6 +134,8 @@ TEST(Coverage, IconLandmarks) {
         {IconKind::Bulb, 0.1f, 0.9f, false},
         {IconKind::Undo, 0.15f, 0.36f, true},  // the arrow head points left
         {IconKind::Undo, 0.6f, 0.57f, false},  // the inside of the curve
+        {IconKind::Redo, 0.85f, 0.36f, true},  // redo's head points right
+        {IconKind::Redo, 0.15f, 0.36f, false},
         {IconKind::Eraser, 0.5f, 0.9f, true},  // the floor line
     };
     for (const Probe& p : probes) {

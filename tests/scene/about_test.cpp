@@ -65,6 +65,27 @@ TEST(About, ThePrivacyNoteNamesTheDataFolderAndEveryAddressAsked) {
     engine::Settings::Reset();
 }
 
+TEST(About, TheStatsAddressIsNamedWithWhatItCarries) {
+    engine::Settings::LoadJson({{"endpoints",
+                                 {{"consent_document", ""},
+                                  {"vpn_check", "https://stats.example.org/c/s"},
+                                  {"stats_base", "https://stats.example.org/games/"}}}});
+    const std::string text = scene::PrivacyText("/var/games/ninefold");
+    EXPECT_TRUE(Contains(text,
+                         "It asks stats.example.org when you complete a game (or a row, column "
+                         "or box, where the remote settings ask for it) or log in with "
+                         "Facebook, only if you allowed both ads and analytics, for the maker's "
+                         "statistics."))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "gives your advertising id. The statistics name the game and give the "
+                         "score, the amount or the login with your advertising id. The others "
+                         "carry nothing"))
+        << text;
+    EXPECT_FALSE(Contains(text, "None of these requests carries anything about you")) << text;
+    engine::Settings::Reset();
+}
+
 // The requests that carry something of the player's say what; the others say they carry nothing.
 TEST(About, ThePrivacyNoteSaysWhatTheVpnQuestionAndThePictureRequestCarry) {
     engine::Settings::LoadJson({{"endpoints", {{"vpn_check", "https://stats.example.com/c/s"},

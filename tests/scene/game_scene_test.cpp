@@ -23,15 +23,19 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiRenderer.h"
+#include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "scene/GameScene.h"
+#include "sdk/inapp_review/TestController.h"
+#include "services/engagement/RateUsPopupController.h"
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
 #include "shell/Toast.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
@@ -47,14 +51,7 @@ using testing_support::ScriptedAds;
 class GameSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("scene-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
         engine_.StepSeconds(0.5);
@@ -66,9 +63,7 @@ class GameSceneTest : public ::testing::Test {
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
         world_.Clear();
-        engine::Prefs::Close();
-        engine::Device::ResetForTests();
-        engine::Settings::Reset();
+        testing_support::CloseGameSceneData();
     }
 
     engine::GameObject& Object(const std::string& name) {
@@ -442,6 +437,31 @@ TEST_F(GameSceneTest, TheToastWearsTheTheme) {
     EXPECT_EQ(Object("ToastBackground").GetComponent<engine::Image>()->color(),
               theme.darkColor.WithAlpha(0.92f));
     EXPECT_EQ(Object("LabelToast").GetComponent<engine::Label>()->color(), theme.lightColor);
+}
+
+}  // namespace
+
+namespace {
+
+// The store's review card is one of the covers: while it is up the board takes no entry and
+// the clock stands; closed, play goes on.
+TEST_F(GameSceneTest, TheReviewCardCoversTheBoardWhileItIsUp) {
+    using Review = sdk::inapp_review::TestController;
+    Review::Reset();
+    services::RateUsPopupController::instance()->ShowReviewNow();
+    engine_.StepSeconds(1.0);
+    ASSERT_TRUE(Review::CardShown());
+    const game::GameFlow& flow = *game::GameFlow::Current();
+    EXPECT_FALSE(flow.AcceptsEntry());
+    const float before = GameManager::GameTime();
+    engine_.StepSeconds(3.0);
+    EXPECT_EQ(GameManager::GameTime(), before) << "the clock stands under the card";
+
+    ASSERT_TRUE(Review::NotNow());
+    engine_.StepSeconds(2.0);
+    EXPECT_TRUE(flow.AcceptsEntry());
+    EXPECT_GE(GameManager::GameTime(), before + 1.5f);
+    Review::Reset();
 }
 
 }  // namespace

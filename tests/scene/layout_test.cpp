@@ -28,6 +28,7 @@ struct Shape {
     int width, height;
     engine::Rect safeArea;  // pixels, origin bottom-left; empty: the whole screen
     bool landscape;
+    float dpi = 160.0f;  // sets the banner's height: dpi / 3.2026143 pixels
 };
 
 const Shape kShapes[] = {
@@ -38,6 +39,10 @@ const Shape kShapes[] = {
     {"9:16 portrait", 540, 960, {}, false},
     {"9:21 portrait with a cut-out", 1080, 2520, {0, 60, 1080, 2358}, false},
     {"small window", 360, 360, {}, false},
+    {"9:16 phone at 420 dpi", 1080, 1920, {}, false, 420.0f},
+    {"short phone at 480 dpi", 1080, 1600, {}, false, 480.0f},
+    {"tall phone with a cut-out at 420 dpi", 1080, 2400, {0, 48, 1080, 2262}, false, 420.0f},
+    {"landscape tablet at 320 dpi", 1920, 1200, {}, true, 320.0f},
 };
 
 // Screen rects are top-left, y down; the safe area is bottom-left, y up.
@@ -96,6 +101,7 @@ class Layout : public ::testing::Test {
         screen.width = shape.width;
         screen.height = shape.height;
         screen.safeArea = shape.safeArea;
+        screen.dpi = shape.dpi;
         engine::Screen::SetCurrent(screen);
     }
     engine::Rect ScreenRect(const std::string& path) {
@@ -114,6 +120,31 @@ class Layout : public ::testing::Test {
             rects.push_back(ScreenRect(block));
             EXPECT_TRUE(Inside(rects.back(), safe)) << block << " leaves the safe area";
         }
+        // The banner's strip at the bottom of the safe area stays free.
+        const float bannerHeight = engine::Screen::Current().dpi / 3.2026143f;
+        const engine::Rect banner{safe.x, safe.yMax() - bannerHeight, safe.width, bannerHeight};
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_FALSE(Overlap(rects[i], banner)) << blocks[i] << " lies under the banner";
+        }
+        // So do the buttons at the bottom of the settings and the statistics.
+        for (const char* panel : {"SettingsPanel", "StatsPanel"}) {
+            engine::GameObject* object = engine->world().Find(panel, true);
+            ASSERT_NE(object, nullptr) << panel;
+            object->SetActive(true);
+            engine->StepFrames(2);
+            for (const char* button : {"ButtonAbout", "ButtonQuit", "ButtonStatsReset"}) {
+                engine::GameObject* b = object->FindChild(button);
+                if (b == nullptr) continue;
+                EXPECT_FALSE(Overlap(ScreenRect(button), banner)) << button << " under the banner";
+            }
+            object->SetActive(false);
+        }
+        game::MainMenu::intance->OpenNewMenu(true);
+        engine->StepSeconds(0.5);
+        EXPECT_FALSE(Overlap(ScreenRect("ButtonExpert"), banner))
+            << "ButtonExpert under the banner";
+        game::MainMenu::intance->CloseNewMenu();
+        engine->StepSeconds(0.5);
         for (std::size_t a = 0; a < rects.size(); ++a) {
             for (std::size_t b = a + 1; b < rects.size(); ++b) {
                 EXPECT_FALSE(Overlap(rects[a], rects[b])) << blocks[a] << " and " << blocks[b];

@@ -24,6 +24,7 @@
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "services/engagement/MobileNativePopupsController.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
@@ -40,14 +41,7 @@ using Dialogs = sdk::native_dialogs::NativeDialogsTestController;
 class NativePopupsInScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("scene-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
         engine_.StepSeconds(0.5);

@@ -29,6 +29,7 @@
 #include "sdk/facebook/FacebookTestController.h"
 #include "sdk/firebase/TestController.h"
 #include "services/social/MFacebookController.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
@@ -46,14 +47,7 @@ namespace names = scene::social_names;
 class SocialInScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("social-scene");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "social-scene"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         Sdk::Reset();
         Firebase::Reset();
@@ -178,10 +172,10 @@ TEST_F(SocialInScene, TheSheetWearsTheThemeInForce) {
             ->GetComponent<engine::Image>()
             ->color();
     };
-    EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::ThemeManager::Current()).sheet);
+    EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::ThemeManager::Current()).card);
     for (int theme : {1, 2, 0}) {
         game::ThemeManager::intance->themeToggles[theme]->SetIsOn(true);
-        EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::BuiltInThemes()[theme]).sheet);
+        EXPECT_EQ(sheet(), scene::LoginSheetLookFor(game::BuiltInThemes()[theme]).card);
     }
     ASSERT_TRUE(Sdk::PressContinue());
     EXPECT_FALSE(Shown(names::kTarnButton)) << "the link hides after its login";

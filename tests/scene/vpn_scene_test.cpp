@@ -25,6 +25,7 @@
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/VpnCheckerController.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
@@ -38,14 +39,7 @@ using services::VpnCheckerController;
 class VpnInScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("scene-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
         world_.LoadSceneNow(scene::GameScene());
     }
@@ -55,9 +49,7 @@ class VpnInScene : public ::testing::Test {
         services::GAIDGetter::ResetForTests();
         sdk::gaid::TestController::Reset();
         engine::PlatformPlugins::ResetForTests();
-        engine::Prefs::Close();
-        engine::Device::ResetForTests();
-        engine::Settings::Reset();
+        testing_support::CloseGameSceneData();
     }
 
     int Order(const std::string& canvas) {

@@ -126,7 +126,8 @@ TEST_F(MediationTest, TheAdManagerStartsTheSdkWithTheKeyThreeFramesLater) {
     EXPECT_EQ(manager._maxConf.consentDialogState, ConsentDialogState::Applies);
     std::vector<std::string> lines;
     for (const std::string& line : log.lines()) {
-        if (line.find("ADS") != std::string::npos || line.find("AdNetworks") != std::string::npos)
+        // The SDK start's own lines; the units' initialisation retries meanwhile.
+        if (line.find("INIT") != std::string::npos || line.find("UserId") != std::string::npos)
             lines.push_back(line);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{

@@ -243,7 +243,7 @@ TEST_F(GameMasterTest, OneInstanceSurvivesSceneReloads) {
     EXPECT_EQ(shell::GameMaster::instance(), first);
     EXPECT_EQ(world().FindObjectsOfType<shell::GameMaster>(true).size(), 1u);
     EXPECT_EQ(world().FindObjectsOfType<shell::Music>(true).size(), 1u);
-    EXPECT_EQ(log.Count("ShowBanner"), 0u);             // the app object starts once per process
+    EXPECT_EQ(log.Count("Show Banner (s)"), 0u);        // the app object starts once per process
     ASSERT_NE(shell::GameConfig::instance(), nullptr);  // the new scene's config
 }
 
@@ -256,7 +256,7 @@ TEST_F(GameMasterTest, StartsAdsAndBannerOnceAndACopyRemovesItself) {
     world().LoadSceneNow(scene);
     engine->StepFrames(2);
     EXPECT_TRUE(ads::AdNetworksManager::instance()->AdsEnabled());
-    EXPECT_EQ(log.Count("ShowBanner '' at ''"), 1u);
+    EXPECT_EQ(log.Count("### [ADS]: Show Banner (s)   "), 1u);
 
     shell::GameMaster* first = shell::GameMaster::instance();
     shell::Music* music = shell::Music::instance();
@@ -264,7 +264,7 @@ TEST_F(GameMasterTest, StartsAdsAndBannerOnceAndACopyRemovesItself) {
     log.Clear();
     world().Instantiate(shell::GameMasterPrefab());
     engine->StepFrames(2);
-    EXPECT_EQ(log.Count("ShowBanner"), 0u);
+    EXPECT_EQ(log.Count("Show Banner (s)"), 0u);
     EXPECT_EQ(shell::GameMaster::instance(), first);
     EXPECT_EQ(shell::Music::instance(), music);
     EXPECT_EQ(shell::JobWorker::instance(), worker);
@@ -288,14 +288,17 @@ TEST_F(BaseControllerTest, AnnouncesTheSceneOnEachStart) {
 TEST_F(BaseControllerTest, SavePrefsRunsForAsLongAsItsHostLives) {
     engine::Behaviour& host = Host();
     engine->StepSeconds(1.0);  // the music's start-up fade is over
+    // Other services (the ad manager waiting for its SDK to show the banner) keep routines
+    // of their own.
+    const std::size_t others = world().routines().Count();
     host.StartRoutine(shell::BaseController::SavePrefs());
     engine::Prefs::SetInt("saved", 7);
     engine->StepSeconds(11.0);
-    EXPECT_EQ(world().routines().Count(), 1u);
+    EXPECT_EQ(world().routines().Count(), others + 1);
     EXPECT_EQ(engine::Prefs::GetInt("saved"), 7);
     world().Destroy(host.gameObject());
     engine->StepFrames(1);
-    EXPECT_EQ(world().routines().Count(), 0u);
+    EXPECT_EQ(world().routines().Count(), others);
 }
 
 // ---- Remote text --------------------------------------------------------------------------

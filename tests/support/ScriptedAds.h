@@ -21,7 +21,23 @@ class ScriptedAds : public ads::IAdnetworksManager {
     bool errorCallback = true;
     std::function<void(bool)> pending;
 
-    void ShowInterstitial(const std::string&) override {}
+    int interstitials = 0;
+    engine::GameObject* managerObject() override { return nullptr; }
+    void HideBanner() override {}
+    void ShowBanner(const std::string&, const std::string&, bool) override {}
+    void ShowInterstitial(const std::string&) override { ++interstitials; }
+    void ShowInterstitial(std::function<void()>, const std::string&) override { ++interstitials; }
+    bool IsInterstitialLoaded(const std::string&) override { return false; }
+    bool IsRewardedVideoReady(const std::string& name) override {
+        return RewardedVideoLoaded(name);
+    }
+    ads::AdNetworks::BannerAdUnit* GetBanner(const std::string&) override { return nullptr; }
+    ads::AdNetworks::InterstitialAdUnit* GetInterstitial(const std::string&) override {
+        return nullptr;
+    }
+    ads::AdNetworks::RewardedAdUnit* GetRewardedVideo(const std::string&) override {
+        return nullptr;
+    }
     bool RewardedVideoLoaded(const std::string& name) override {
         asked.push_back(name);
         return loaded;

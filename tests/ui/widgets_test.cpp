@@ -182,3 +182,71 @@ TEST_F(Widgets, OrthographicCameraSeesTheScreensAspect) {
     camera.SetOrthographicSize(0.0f);  // refused
     EXPECT_FLOAT_EQ(camera.orthographicSize(), 9.6f);
 }
+
+// A held press is a long press once its time is up, and its release then clicks nothing;
+// a short one clicks as before. Sliding off, or going away meanwhile, gives neither.
+TEST_F(Widgets, AHeldPressIsALongPressAndNoClick) {
+    GameObject& canvas = ui::CreateCanvas(world, "Canvas", 0);
+    auto parts = ButtonAt(canvas, "Target", 500, 500);
+    int clicks = 0, longs = 0;
+    parts.button.onClick.Add([&] { ++clicks; });
+    parts.button.onLongPress.Add([&] { ++longs; });
+    parts.button.longPressSeconds = 0.5;
+    auto down = [&](Vec2 at) {
+        Input::QueuePointer({PointerEvent::Type::Down, at, 0});
+        engine.StepFrames(1);
+    };
+    auto up = [&](Vec2 at) {
+        Input::QueuePointer({PointerEvent::Type::Up, at, 0});
+        engine.StepFrames(1);
+    };
+
+    const struct {
+        const char* name;
+        double hold;   // seconds between press and release
+        Vec2 slideTo;  // where the pointer is meanwhile
+        bool disable;  // the button's object goes inactive during the hold
+        int clicks, longs;
+    } cases[] = {
+        {"short press", 0.2, {500, 500}, false, 1, 0},
+        {"held", 0.8, {500, 500}, false, 0, 1},
+        {"held, released off the button", 0.8, {500, 500}, false, 0, 1},
+        {"slid off before the time", 0.8, {900, 900}, false, 0, 0},
+        {"gone during the hold", 0.8, {500, 500}, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = longs = 0;
+        parts.button.gameObject().SetActive(true);
+        down({500, 500});
+        if (c.slideTo.x != 500) {
+            Input::QueuePointer({PointerEvent::Type::Move, c.slideTo, 0});
+            engine.StepFrames(1);
+        }
+        if (c.disable) parts.button.gameObject().SetActive(false);
+        engine.StepSeconds(c.hold);
+        EXPECT_EQ(longs, c.longs) << "before the release";
+        const bool offAtRelease = std::string(c.name).find("off the button") != std::string::npos;
+        up(offAtRelease ? Vec2{900, 900} : c.slideTo);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(longs, c.longs);
+    }
+
+    // A button nobody asks for long presses clicks however long it is held.
+    parts.button.gameObject().SetActive(true);
+    parts.button.onLongPress.Clear();
+    clicks = longs = 0;
+    down({500, 500});
+    engine.StepSeconds(2.0);
+    up({500, 500});
+    EXPECT_EQ(clicks, 1);
+
+    // The next press after a long press clicks normally.
+    parts.button.onLongPress.Add([&] { ++longs; });
+    down({500, 500});
+    engine.StepSeconds(0.8);
+    up({500, 500});
+    Tap(500, 500);
+    EXPECT_EQ(longs, 1);
+    EXPECT_EQ(clicks, 2);
+}

@@ -1,8 +1,9 @@
-// levelgen: writes the packaged level documents. Puzzles come from qqwing, graded by its
-// ratings; each is checked unique with the shared solver before it is kept. One fixed seed
-// makes a rerun produce the same files (qqwing draws only from rand()).
+// levelgen: writes the packaged level documents, or the daily puzzle pool. Puzzles come from
+// qqwing, graded by its ratings; each is checked unique with the shared solver before it is
+// kept. One fixed seed makes a rerun produce the same files (qqwing draws only from rand()).
 //
 //   levelgen --out assets/Resources [--count 200] [--seed 9]
+//   levelgen --out assets/Resources --daily 366 --seed 15    (writes Daily/Puzzles.txt)
 
 #include <algorithm>
 #include <array>
@@ -24,12 +25,15 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "game/board/DataRecords.h"
-#include "tools/levelgen/Solver.h"
+#include "game/board/PuzzleText.h"
+#include "game/board/Solver.h"
 
 namespace levelgen {
 namespace {
 
 namespace fs = std::filesystem;
+using game::CountSolutions;
+using game::Grid;
 using Rating = qqwing::SudokuBoard::Difficulty;
 
 struct Tier {
@@ -49,6 +53,7 @@ struct Options {
     fs::path out;
     int count = 200;
     unsigned seed = 9;
+    int daily = 0;  // the size of the daily pool to write instead of the levels
 };
 
 struct Puzzle {
@@ -79,6 +84,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             ok = ParseNumber(value, options.count) && options.count >= 1;
         } else if (arg == "--seed") {
             ok = ParseNumber(value, options.seed);
+        } else if (arg == "--daily") {
+            ok = ParseNumber(value, options.daily) && options.daily >= 1;
         } else {
             engine::LogError("levelgen: unknown option " + std::string(arg));
             return std::nullopt;
@@ -90,7 +97,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         }
     }
     if (options.out.empty()) {
-        engine::LogError("levelgen: usage: levelgen --out DIR [--count N] [--seed S]");
+        engine::LogError("levelgen: usage: levelgen --out DIR [--count N] [--seed S] [--daily N]");
         return std::nullopt;
     }
     return options;
@@ -100,20 +107,6 @@ Grid ToGrid(const int* cells) {
     Grid grid{};
     for (int i = 0; i < 81; ++i) grid[i] = static_cast<std::int8_t>(cells[i]);
     return grid;
-}
-
-// Clues carry their digit and are locked; every other cell starts empty and editable; the
-// solution is in every cell; no notes.
-game::DataGame ToDocument(const Puzzle& puzzle) {
-    game::DataGame game;
-    game.blocks.resize(81);
-    for (int i = 0; i < 81; ++i) {
-        game::DataBlock& block = game.blocks[i];
-        block.num = puzzle.clues[i];
-        block.canEdit = puzzle.clues[i] == 0;
-        block.andNum = puzzle.solution[i];
-    }
-    return game;
 }
 
 // Through a temporary file and a rename, so an interrupted run never leaves a cut document.
@@ -143,7 +136,59 @@ int ClueCount(const Grid& grid) {
     return static_cast<int>(std::count_if(grid.begin(), grid.end(), [](auto d) { return d != 0; }));
 }
 
+// The daily pool: Medium and Hard puzzles half and half, in the order they come, one line
+// each: the clues as puzzle text, a space, the difficulty.
+int RunDaily(const Options& options) {
+    std::srand(options.seed);
+    qqwing::SudokuBoard board;
+    board.setRecordHistory(true);
+    const Tier& medium = kTiers[1];
+    const Tier& hard = kTiers[2];
+    const int wantHard = options.daily / 2;
+    const int wantMedium = options.daily - wantHard;
+    int media = 0, hards = 0;
+    std::set<Grid> seen;
+    std::string text;
+    long generated = 0;
+    while (media < wantMedium || hards < wantHard) {
+        if (generated >= 2000L * options.daily) {
+            engine::LogError("levelgen: gave up after " + std::to_string(generated) + " puzzles");
+            return 1;
+        }
+        ++generated;
+        if (!board.generatePuzzle()) continue;
+        board.solve();
+        const Rating rating = board.getDifficulty();
+        const bool takeMedium = rating == medium.rating && media < wantMedium;
+        const bool takeHard = rating == hard.rating && hards < wantHard;
+        if (!takeMedium && !takeHard) continue;
+        Puzzle puzzle{ToGrid(board.getPuzzle()), ToGrid(board.getSolution())};
+        Grid found{};
+        if (CountSolutions(puzzle.clues, 2, &found) != 1 || found != puzzle.solution) {
+            engine::LogError("levelgen: puzzle " + std::to_string(generated) +
+                             " is not unique or disagrees with its solution; skipped");
+            continue;
+        }
+        if (!seen.insert(puzzle.clues).second) continue;
+        (takeMedium ? media : hards)++;
+        text += game::PuzzleText(puzzle.clues) + " " + (takeMedium ? medium : hard).folder + "\n";
+    }
+    const fs::path folder = options.out / "Daily";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        engine::LogError("levelgen: cannot create " + folder.string() + ": " + ec.message());
+        return 1;
+    }
+    if (!WriteText(folder / "Puzzles.txt", text)) return 1;
+    engine::Log("levelgen: Daily: " + std::to_string(media) + " Medium and " +
+                std::to_string(hards) + " Hard puzzles from " + std::to_string(generated) +
+                " generated, seed " + std::to_string(options.seed));
+    return 0;
+}
+
 int Run(const Options& options) {
+    if (options.daily > 0) return RunDaily(options);
     auto started = std::chrono::steady_clock::now();
     std::srand(options.seed);
 
@@ -197,7 +242,8 @@ int Run(const Options& options) {
         }
         long clues = 0;
         for (size_t i = 0; i < kept[t].size(); ++i) {
-            std::string text = engine::json::ToText(ToDocument(kept[t][i]));
+            std::string text =
+                engine::json::ToText(game::PuzzleDocument(kept[t][i].clues, kept[t][i].solution));
             if (text.empty()) return 1;
             if (!WriteText(folder / ("Level_" + std::to_string(i) + ".json"), text + "\n")) {
                 return 1;
