@@ -2,9 +2,10 @@
 // and each case of the hostile server (tests/support/HostileServer.h) it runs the real game
 // scene on the real clock, in the game's own run loop, drawing every frame into a
 // 1080 x 1920 headless target, with a Medium game under way from half a second in; every
-// other endpoint is on a closed loopback port. It prints one table row per run: the requests
-// the server read, the service's line for what it did, the worst frame (the scene's first
-// frame, which builds everything, is left out), the frames over 20 ms, and the peak resident
+// other endpoint is on a closed loopback port. The stats sender is asked to report a score
+// three seconds in, once consent and the advertising id are there. It prints one table row per run:
+// the requests the server read, the service's line for what it did, the worst frame (the scene's
+// first frame, which builds everything, is left out), the frames over 20 ms, and the peak resident
 // set of the run with its rise over the run's start.
 //
 //   hostile_frames [--timeout-ms N] [--only ENDPOINT]
@@ -45,6 +46,7 @@
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/social/MFacebookController.h"
 #include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/NetworkStatsSender.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/TempDir.h"
@@ -99,6 +101,7 @@ struct Endpoint {
     double seconds;                  // of real time a run lasts
     std::vector<std::string> lines;  // what the service logs about its outcome
     bool loginFirst = false;         // a good login before the measured run
+    double scoreAt = -1.0;           // when a score is reported (the stats sender's request)
 };
 
 // The real run loop's frame driver: a frame's work is what happens between PumpEvents and
@@ -120,7 +123,10 @@ class MeasuringDriver : public engine::FrameDriver {
     void WaitEvents(double seconds) override {
         const double ms = (clock_.NowSeconds() - start_) * 1000.0;
         if (frames_++ > 0) {  // the first builds the scene's every picture
-            worst_ = std::max(worst_, ms);
+            if (ms > worst_) {
+                worst_ = ms;
+                worstAt_ = start_ - begin_;
+            }
             if (ms > kOverBudgetMs) ++over_;
         }
         FrameDriver::WaitEvents(seconds);
@@ -129,6 +135,7 @@ class MeasuringDriver : public engine::FrameDriver {
     int frames_ = 0;
     int over_ = 0;
     double worst_ = 0.0;
+    double worstAt_ = 0.0;  // seconds into the run
 
   private:
     engine::Clock& clock_;
@@ -144,6 +151,7 @@ struct Row {
     int frames = 0;
     int over = 0;
     double worstMs = 0.0;
+    double worstAt = 0.0;
     double peakMb = 0.0;
     double riseMb = 0.0;
 };
@@ -203,7 +211,13 @@ class Bench {
         Require(ResetPeakRss(), "cannot reset the peak resident set (/proc/self/clear_refs)");
         const long startKb = StatusKb("VmRSS");
         Row row;
-        MeasuringDriver& driver = Play(endpoint.seconds, [](double t, bool& done) {
+        const double scoreAt = endpoint.scoreAt;
+        auto scored = std::make_shared<bool>(false);
+        MeasuringDriver& driver = Play(endpoint.seconds, [scoreAt, scored](double t, bool& done) {
+            if (scoreAt >= 0.0 && t >= scoreAt && !*scored) {
+                services::NetworkStatsSender::SubmitScore(120, false);
+                *scored = true;
+            }
             if (t < 0.5 || done) return;
             game::MainMenu::intance->StartMediumGame();
             game::MainMenu::intance->CloseNewMenu();
@@ -214,6 +228,7 @@ class Bench {
         row.frames = driver.frames_;
         row.over = driver.over_;
         row.worstMs = driver.worst_;
+        row.worstAt = driver.worstAt_;
         row.peakMb = peakKb / 1024.0;
         row.riseMb = (peakKb - startKb) / 1024.0;
         for (const std::string& line : log.lines()) {
@@ -323,6 +338,14 @@ int main(int argc, char** argv) {
          2.5 + attempts,
          {"MFacebookController: the profile picture"},
          true},
+        {"stats",
+         "endpoints.stats_base",
+         "/games/",
+         {{"sdk", {{"gaid", {{"id", "38400000-8cf0-11bd-b23e-10b96e40000d"}}}}}},
+         3.5 + attempts,
+         {"= Request Error", "= Request responce"},
+         false,
+         3.0},
     };
     testing_support::TempDir scratch;
     const std::vector<GoodReply> goods = {
@@ -332,12 +355,13 @@ int main(int argc, char** argv) {
         {R"({"ba": "b", "ia": "i", "ra": "r", "bi": "1", "ii": "2", "ri": "3"})", "text/plain"},
         {R"({"isValidUser": true})", "application/json"},
         {Png(scratch.path(), 90), "image/png"},
+        {"ok", "text/plain"},
     };
 
     Bench bench(timeoutMs);
     std::printf("http.total_timeout_ms = %d\n\n", timeoutMs);
     std::printf(
-        "| endpoint | case | requests | what the service logged | worst frame | frames "
+        "| endpoint | case | requests | what the service logged | worst frame (when) | frames "
         "> 20 ms | peak RSS (rise) |\n|---|---|---|---|---|---|---|\n");
     std::vector<Hostility> cases = {Hostility::Good};
     for (Hostility how : testing_support::HostileCases()) cases.push_back(how);
@@ -345,10 +369,10 @@ int main(int argc, char** argv) {
         if (!only.empty() && endpoints[e].name.find(only) == std::string::npos) continue;
         for (Hostility how : cases) {
             const Row row = bench.Run(endpoints[e], how, goods[e]);
-            std::printf("| %s | %s | %d | %s | %.1f ms | %d of %d | %.1f MB (+%.1f) |\n",
+            std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %d of %d | %.1f MB (+%.1f) |\n",
                         endpoints[e].name.c_str(), testing_support::NameOf(how), row.requests,
-                        row.line.empty() ? "—" : Shortened(row.line).c_str(), row.worstMs, row.over,
-                        row.frames, row.peakMb, row.riseMb);
+                        row.line.empty() ? "—" : Shortened(row.line).c_str(), row.worstMs,
+                        row.worstAt, row.over, row.frames, row.peakMb, row.riseMb);
             std::fflush(stdout);
         }
     }

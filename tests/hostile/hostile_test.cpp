@@ -46,6 +46,7 @@
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/social/MFacebookController.h"
 #include "services/telemetry/GAIDGetter.h"
+#include "services/telemetry/NetworkStatsSender.h"
 #include "services/telemetry/VpnCheckerController.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/HostileServer.h"
@@ -630,7 +631,55 @@ TEST_F(HostileScene, TheProfilePicture) {
     }
 }
 
-// The stats sender reports scores to endpoints.stats_base; it only logs for now, so no request
-// leaves for it yet. Its cases join the ones above once it sends.
+// The stats sender: one request a score, its outcome only logged, nothing retried or kept.
+TEST_F(HostileScene, TheStatsSender) {
+    Point("endpoints.stats_base", "/games/",
+          {{"sdk", {{"gaid", {{"id", "38400000-8cf0-11bd-b23e-10b96e40000d"}}}}}});
+    const GoodReply good{"ok", "text/plain"};
+    const std::string fault = "= Request Error: ";
+    const std::string answer = "Analytics [appspot-stats-sender]: = Request responce: ";
+    struct Case {
+        Hostility how;
+        std::string line;
+        int requests;
+    };
+    const std::vector<Case> cases = {
+        {Hostility::Garbage, answer, 1},
+        {Hostility::Empty, answer, 1},
+        {Hostility::Huge, fault + kCapped, 1},
+        {Hostility::GzipBomb, fault + kCapped, 1},
+        {Hostility::SlowDrip, fault + kTimedOut, 1},
+        {Hostility::Status500, fault + "HTTP 500", 1},
+        {Hostility::Status404, fault + "HTTP 404", 1},
+        {Hostility::RedirectLoop, fault + kRedirects, kLoopRequests},
+        {Hostility::WrongType, answer + "ok", 1},
+        {Hostility::ResetMidBody, fault + "Recv failure", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NameOf(c.how));
+        Launch(c.how, good);
+        Seconds(1.0);  // consent and the advertising id are in
+        services::NetworkStatsSender::SubmitScore(120, false);
+        Seconds(testing_support::kStartupCheckSeconds);
+        EXPECT_EQ(server.requests(), c.requests) << "nothing is retried";
+        ASSERT_GE(server.targets().size(), 1u);
+        EXPECT_EQ(server.targets()[0].rfind("/games/progress?game_id=", 0), 0u)
+            << server.targets()[0];
+        EXPECT_TRUE(Logged(c.line)) << LogText();
+        EXPECT_TRUE(services::NetworkStatsSender::instance()->queueRequests().empty());
+        EXPECT_TRUE(Plays());
+    }
+
+    // Silence: the request waits and the game plays; the next score goes on its own.
+    Launch(Hostility::NoAnswer, good);
+    Seconds(1.0, /*wait=*/false);
+    services::NetworkStatsSender::SubmitScore(120, false);
+    Seconds(1.5, /*wait=*/false);
+    services::NetworkStatsSender::SubmitScore(130, false);
+    Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+    EXPECT_EQ(server.requests(), 2);
+    EXPECT_EQ(server.openConnections(), 2);
+    EXPECT_TRUE(Plays());
+}
 
 }  // namespace
