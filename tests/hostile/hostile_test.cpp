@@ -373,6 +373,7 @@ TEST_F(HostileScene, TheConsentDocument) {
     // Silence: the game plays while the download waits; nothing is decided or written.
     Launch(Hostility::NoAnswer, good);
     Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+    ASSERT_TRUE(server.WaitForRequests(1));
     EXPECT_EQ(server.requests(), 1);
     EXPECT_EQ(server.openConnections(), 1) << "the request is still waiting";
     EXPECT_TRUE(Plays());
@@ -436,6 +437,7 @@ TEST_F(HostileScene, TheRemoteConfiguration) {
 
     Launch(Hostility::NoAnswer, good);
     Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+    ASSERT_TRUE(server.WaitForRequests(1)) << "the fetch runs on a worker thread";
     EXPECT_EQ(server.openConnections(), 1) << "the fetch is still waiting on its worker";
     EXPECT_FALSE(services::FirebaseRemoteConfigController::instance()->isUpdated());
     EXPECT_EQ(services::FirebaseRemoteConfigController::instance()->GetValue<std::string>(
@@ -489,6 +491,7 @@ TEST_F(HostileScene, TheRemoteText) {
         if (c.how == Hostility::ResetMidBody) {
             Launch(Hostility::NoAnswer, good);
             Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+            ASSERT_TRUE(server.WaitForRequests(1));
             EXPECT_EQ(server.openConnections(), 1);
             for (const std::string& key : keys)
                 EXPECT_EQ(engine::Prefs::GetString(key, ""), "stored-" + key);
@@ -548,6 +551,7 @@ TEST_F(HostileScene, TheVpnCheck) {
     // 10 s then asks the player to retry: VpnCheck.ASilentServerAsksThePlayerToRetry.)
     Launch(Hostility::NoAnswer, good);
     Seconds(3.0, /*wait=*/false);  // asked at about 2.3 s
+    ASSERT_TRUE(server.WaitForRequests(1));
     EXPECT_EQ(server.requests(), 1);
     EXPECT_EQ(server.openConnections(), 1);
     EXPECT_TRUE(services::VpnCheckerController::live()->isRetrievingData);
@@ -623,6 +627,7 @@ TEST_F(HostileScene, TheProfilePicture) {
             // Silence: the login waits for its picture; the saved one stays.
             Launch(Hostility::NoAnswer, other);
             Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+            ASSERT_TRUE(server.WaitForRequests(1));
             EXPECT_EQ(server.openConnections(), 1);
             EXPECT_EQ(services::MFacebookController::successfullLoginsCount(), logins);
             EXPECT_TRUE(ReadAll(avatar) == saved) << "the saved avatar is kept";
@@ -677,6 +682,7 @@ TEST_F(HostileScene, TheStatsSender) {
     Seconds(1.5, /*wait=*/false);
     services::NetworkStatsSender::SubmitScore(130, false);
     Seconds(testing_support::kStartupCheckSeconds, /*wait=*/false);
+    ASSERT_TRUE(server.WaitForRequests(2));
     EXPECT_EQ(server.requests(), 2);
     EXPECT_EQ(server.openConnections(), 2);
     EXPECT_TRUE(Plays());

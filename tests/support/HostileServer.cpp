@@ -215,6 +215,15 @@ int HostileServer::requests() const {
     return static_cast<int>(targets_.size());
 }
 
+bool HostileServer::WaitForRequests(int n, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (requests() < n) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 std::vector<std::string> HostileServer::targets() const {
     std::lock_guard lock(mutex_);
     return targets_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <span>
@@ -67,6 +68,8 @@ class HostileServer {
 
     // Requests read since the last Answer(), and their targets in order.
     int requests() const;
+    // Waits until `n` requests have been read, at most `limit`; whether they were.
+    bool WaitForRequests(int n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     std::vector<std::string> targets() const;
     // Connections open now (a silent or dripping one stays open).
     int openConnections() const;
