@@ -12,7 +12,13 @@
 //
 // --timeout-ms sets http.total_timeout_ms for every run (default 2000: long enough for the
 // slow drip to send a few bytes, short enough for the consent document's three attempts).
+// --good-bytes N makes every endpoint's own reply N random bytes (one just under the body cap
+// shows what a whole but worthless body costs).
 // Run by hand; figures go into bench/README.md.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -153,7 +159,6 @@ struct Row {
     double worstMs = 0.0;
     double worstAt = 0.0;
     double peakMb = 0.0;
-    double riseMb = 0.0;
 };
 
 class Bench {
@@ -209,7 +214,6 @@ class Bench {
         server_.Answer(how, good);
         engine::log::Capture log;
         Require(ResetPeakRss(), "cannot reset the peak resident set (/proc/self/clear_refs)");
-        const long startKb = StatusKb("VmRSS");
         Row row;
         const double scoreAt = endpoint.scoreAt;
         auto scored = std::make_shared<bool>(false);
@@ -230,7 +234,6 @@ class Bench {
         row.worstMs = driver.worst_;
         row.worstAt = driver.worstAt_;
         row.peakMb = peakKb / 1024.0;
-        row.riseMb = (peakKb - startKb) / 1024.0;
         for (const std::string& line : log.lines()) {
             for (const std::string& fragment : endpoint.lines) {
                 if (row.line.empty() && line.find(fragment) != std::string::npos) row.line = line;
@@ -279,7 +282,13 @@ class Bench {
     std::unique_ptr<MeasuringDriver> driver_;
 };
 
-std::string Shortened(std::string line, std::size_t limit = 90) {
+std::string Shortened(std::string line, std::size_t limit = 100) {
+    // The server's address says nothing: its port changes with every run.
+    for (std::size_t at = line.find("http://127.0.0.1:"); at != std::string::npos;
+         at = line.find("http://127.0.0.1:", at)) {
+        const std::size_t end = line.find_first_of(" )", at);
+        line.replace(at, (end == std::string::npos ? line.size() : end) - at, "<server>");
+    }
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '|') c = ' ';
     }
@@ -287,19 +296,56 @@ std::string Shortened(std::string line, std::size_t limit = 90) {
     return line;
 }
 
+// Runs this program again for one endpoint and case, so each run starts from a fresh process
+// (its peak resident set its own); the row it prints, or an empty text when it failed.
+std::string RunChild(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string row;
+    char buffer[4096];
+    for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        row.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    if (!failed) waitpid(child, &status, 0);
+    return !failed && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? row : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int timeoutMs = 2000;
     std::string only;
+    std::size_t goodBytes = 0;
+    int runEndpoint = -1;
+    int runCase = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--timeout-ms" && i + 1 < argc) {
             timeoutMs = std::atoi(argv[++i]);
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--good-bytes" && i + 1 < argc) {
+            goodBytes = static_cast<std::size_t>(std::atol(argv[++i]));
+        } else if (arg == "--run" && i + 2 < argc) {  // one run, in a process of its own
+            runEndpoint = std::atoi(argv[++i]);
+            runCase = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: hostile_frames [--timeout-ms N] [--only ENDPOINT]\n");
+            std::fprintf(stderr,
+                         "usage: hostile_frames [--timeout-ms N] [--only ENDPOINT] "
+                         "[--good-bytes N]\n");
             return 2;
         }
     }
@@ -348,7 +394,7 @@ int main(int argc, char** argv) {
          3.0},
     };
     testing_support::TempDir scratch;
-    const std::vector<GoodReply> goods = {
+    std::vector<GoodReply> goods = {
         {R"({"data": [{"name": "main_text", "text": "Words from the server."}]})",
          "application/json"},
         {R"({"facebook_login_button_enable": true})", "application/json"},
@@ -358,21 +404,52 @@ int main(int argc, char** argv) {
         {"ok", "text/plain"},
     };
 
-    Bench bench(timeoutMs);
-    std::printf("http.total_timeout_ms = %d\n\n", timeoutMs);
-    std::printf(
-        "| endpoint | case | requests | what the service logged | worst frame (when) | frames "
-        "> 20 ms | peak RSS (rise) |\n|---|---|---|---|---|---|---|\n");
     std::vector<Hostility> cases = {Hostility::Good};
     for (Hostility how : testing_support::HostileCases()) cases.push_back(how);
+    if (goodBytes > 0) {
+        for (GoodReply& good : goods)
+            good = {testing_support::RandomBytes(goodBytes), "text/plain"};
+    }
+
+    if (runEndpoint >= 0) {
+        if (runEndpoint >= static_cast<int>(endpoints.size()) || runCase < 0 ||
+            runCase >= static_cast<int>(cases.size())) {
+            return 2;
+        }
+        const Endpoint& endpoint = endpoints[runEndpoint];
+        Bench bench(timeoutMs);
+        const Row row = bench.Run(endpoint, cases[runCase], goods[runEndpoint]);
+        std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %d of %d | %.1f MB |\n",
+                    endpoint.name.c_str(), testing_support::NameOf(cases[runCase]), row.requests,
+                    row.line.empty() ? "—" : Shortened(row.line).c_str(), row.worstMs, row.worstAt,
+                    row.over, row.frames, row.peakMb);
+        return 0;
+    }
+
+    std::printf("http.total_timeout_ms = %d%s\n\n", timeoutMs,
+                goodBytes > 0
+                    ? (", good replies of " + std::to_string(goodBytes) + " random bytes").c_str()
+                    : "");
+    std::printf(
+        "| endpoint | case | requests | what the service logged | worst frame (when) | frames "
+        "> 20 ms | peak RSS |\n|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
     for (std::size_t e = 0; e < endpoints.size(); ++e) {
         if (!only.empty() && endpoints[e].name.find(only) == std::string::npos) continue;
-        for (Hostility how : cases) {
-            const Row row = bench.Run(endpoints[e], how, goods[e]);
-            std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %d of %d | %.1f MB (+%.1f) |\n",
-                        endpoints[e].name.c_str(), testing_support::NameOf(how), row.requests,
-                        row.line.empty() ? "—" : Shortened(row.line).c_str(), row.worstMs,
-                        row.worstAt, row.over, row.frames, row.peakMb, row.riseMb);
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            std::vector<std::string> args = {argv[0], "--timeout-ms",    std::to_string(timeoutMs),
+                                             "--run", std::to_string(e), std::to_string(c)};
+            if (goodBytes > 0) {
+                args.push_back("--good-bytes");
+                args.push_back(std::to_string(goodBytes));
+            }
+            const std::string row = RunChild(args);
+            if (row.empty()) {
+                std::printf("| %s | %s | the run failed |\n", endpoints[e].name.c_str(),
+                            testing_support::NameOf(cases[c]));
+            } else {
+                std::fputs(row.c_str(), stdout);
+            }
             std::fflush(stdout);
         }
     }

@@ -51,9 +51,10 @@ engine::Routine GTil::PushInfo(std::string url) {
     }
     auto parsed = engine::json::Parse(request->text());
     if (!parsed.ok() || !parsed->is_object()) {
-        engine::LogError("GTil: remote text is not a JSON object" +
-                         (parsed.ok() ? std::string() : ": " + parsed.error()) +
-                         "; nothing stored");
+        engine::LogError(
+            "GTil: remote text is not a JSON object" +
+            (parsed.ok() ? std::string() : ": " + engine::log::Excerpt(parsed.error())) +
+            "; nothing stored");
         co_return;
     }
     const nlohmann::json& object = *parsed;

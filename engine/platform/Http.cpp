@@ -136,11 +136,12 @@ class BodyDecoder {
     void Add(const char* data, std::size_t n) {
         input_.append(data, n);
         hadInput_ = hadInput_ || n > 0;
+        awaitingMember_ = awaitingMember_ && n == 0;
     }
     // Coded bytes not decoded yet.
     std::size_t pending() const { return input_.size() - consumed_; }
     // Whether decoding has more to give: bytes pending, or output zlib still holds.
-    bool busy() const { return pending() > 0 || flushing_; }
+    bool busy() const { return (pending() > 0 && !awaitingMember_) || flushing_; }
     // Whether a whole coded stream has been read, or nothing at all was sent.
     bool complete() const { return ended_ || !hadInput_; }
     const std::string& error() const { return error_; }
@@ -152,11 +153,19 @@ class BodyDecoder {
         char buffer[64 * 1024];
         while (busy() && (budget == nullptr || *budget > 0)) {
             if (ended_) {
-                if (!gzip_) {  // bytes after a deflate stream's end carry nothing
+                // A further gzip member goes on; anything else after the end carries nothing.
+                const auto at = [this](std::size_t k) {
+                    return static_cast<unsigned char>(input_[consumed_ + k]);
+                };
+                if (gzip_ && pending() == 1 && at(0) == 0x1f) {
+                    awaitingMember_ = true;  // perhaps a member's first byte: see what follows
+                    break;
+                }
+                if (!gzip_ || at(0) != 0x1f || at(1) != 0x8b) {
                     consumed_ = input_.size();
                     break;
                 }
-                inflateReset(&z_);  // a further gzip member
+                inflateReset(&z_);
                 ended_ = false;
             }
             const std::size_t avail = std::min<std::size_t>(pending(), UINT_MAX);
@@ -191,7 +200,10 @@ class BodyDecoder {
             flushing_ = !ended_ && made == room;
             if (used == 0 && made == 0) {
                 flushing_ = false;
-                break;  // needs more input
+                // zlib takes nothing more of what is there: it carries nothing, and the stream
+                // is left unended (so the body counts as cut short, never as whole).
+                consumed_ = input_.size();
+                break;
             }
         }
         // Dropped once read, unless a raw start may still need it from its first byte.
@@ -216,6 +228,7 @@ class BodyDecoder {
     bool ended_ = false;
     bool hadInput_ = false;
     bool flushing_ = false;
+    bool awaitingMember_ = false;
     std::string input_;
     std::size_t consumed_ = 0;
     std::string error_;

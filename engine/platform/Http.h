@@ -16,6 +16,7 @@ namespace engine {
 struct HttpOptions {
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
+    // Of the body as decoded: a gzip or deflate body is measured by what it decodes to.
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     // Off for requests whose failure is expected and handled quietly (an optional download).
     bool logFailures = true;
@@ -91,7 +92,10 @@ class HttpRequest {
 };
 
 // Non-blocking HTTP(S) GET on the main thread: transfers advance only in Pump(), which
-// the engine calls once per frame; routines wait by polling HttpRequest::done().
+// the engine calls once per frame; routines wait by polling HttpRequest::done(). Requests
+// accept gzip and deflate; the client decodes them itself, at most a mebibyte of output per
+// Pump() across all transfers, so a small body that decodes to megabytes takes several
+// frames rather than stalling one.
 class Http {
   public:
     // Starts a GET. Only http and https are fetched (redirects included); anything else,

@@ -20,6 +20,11 @@ void LogError(std::string_view line);
 
 namespace log {
 
+// `text` as a log line may carry outside input (a reply's body, a parser's message about
+// one): whole up to `most` bytes, else its first `most` and the full size, so what a server
+// sends cannot make a line of megabytes.
+std::string Excerpt(std::string_view text, std::size_t most = 4096);
+
 // Appends to `path` from now on; a file that cannot be opened is reported on stderr
 // and logging goes on to stderr alone.
 void AttachFile(const std::filesystem::path& path);

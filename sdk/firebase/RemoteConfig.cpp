@@ -74,7 +74,8 @@ std::optional<Values> ParseReply(const std::string& body, std::string& reason) {
         } else if (value.is_boolean()) {
             values[key] = value.get<bool>() ? "true" : "false";
         } else {
-            engine::LogError("remote config: the value of '" + Printable(key) + "' is " +
+            engine::LogError("remote config: the value of '" +
+                             engine::log::Excerpt(Printable(key), 256) + "' is " +
                              value.type_name() + ", not text, a number or a boolean; skipped");
         }
     }

@@ -332,9 +332,11 @@ bool GDPRConsent::TakeReply(const engine::HttpRequest& request) {
         Log(std::string("Can't get data ex: ") + e.what());
         return false;
     }
-    Log("Data retrieved OK: " + body);
+    // The body as far as a line should go: a server could send megabytes of it.
+    const std::string logged = engine::log::Excerpt(body);
+    Log("Data retrieved OK: " + logged);
     engine::Log(request.header("Content-Encoding") + " " + request.header("Content-Type") + " " +
-                body);
+                logged);
     ApplyData(body);
     return true;
 }
@@ -344,7 +346,7 @@ void GDPRConsent::ApplyData(const std::string& json) {
         _data = nlohmann::json::parse(json).get<GdprData>().data;
     } catch (const std::exception& e) {
         _data = GetDefaultJsonData();
-        engine::LogError(std::string("#GDPR_Consent ERROR: ") + e.what());
+        engine::LogError("#GDPR_Consent ERROR: " + engine::log::Excerpt(e.what()));
     }
     OnDataLoaded.Raise();
     if (GDPRPanel* panel = Panel()) {

@@ -272,7 +272,7 @@ engine::Routine NetworkStatsSender::SendRequest(std::string requestUri) {
     if (!request->error().empty() || request->status() >= 400) {
         engine::Log("= Request Error: " + request->error());
     } else {
-        Log("= Request responce: " + request->text());
+        Log("= Request responce: " + engine::log::Excerpt(request->text()));
     }
 }
 

@@ -38,11 +38,6 @@ bool NetworkReachable() {
     return engine::Device::internetReachability() != engine::NetworkReachability::NotReachable;
 }
 
-std::string Shortened(const std::string& body) {
-    if (body.size() <= kLoggedBodyBytes) return body;
-    return body.substr(0, kLoggedBodyBytes) + "... (" + std::to_string(body.size()) + " bytes)";
-}
-
 }  // namespace
 
 ServerResponseData ReadServerResponse(std::string_view body) {
@@ -344,7 +339,8 @@ std::string VpnCheckerController::GetRequestURI() {
         engine::LogError(
             "###VpnCheck: endpoints.vpn_check names a user or password; the check sends none");
     }
-    _requestUri = endpoint + "?package=" + engine::PercentEncode(engine::Application::identifier()) +
+    _requestUri = endpoint +
+                  "?package=" + engine::PercentEncode(engine::Application::identifier()) +
                   "&gaid=" + engine::PercentEncode(GAIDGetter::gaid());
     return _requestUri;
 }
@@ -399,7 +395,8 @@ engine::Routine VpnCheckerController::RequestData(engine::Ref<VpnCheckerControll
             checker->Log("= Request Error: " + request->error());
             checker->_severData = ServerResponseData{};
         } else {
-            checker->Log("= Request responce: " + Shortened(request->text()));
+            checker->Log("= Request responce: " +
+                         engine::log::Excerpt(request->text(), kLoggedBodyBytes));
             checker->_severData = ReadServerResponse(request->text());
         }
         checker->isDataRetrieved = true;
