@@ -636,6 +636,54 @@ TEST_F(HostileScene, TheProfilePicture) {
     }
 }
 
+// A whole body of a megabyte, where a door writes the body, or a parser's message quoting it,
+// into its log line: the line carries an excerpt and the size, never the megabyte.
+TEST_F(HostileScene, NoLogLineCarriesMoreThanAnExcerptOfABody) {
+    // An unterminated string: a JSON parser's message quotes the token it read, all of it.
+    const std::string megabyte = "\"" + std::string(1 << 20, 'a');
+    struct Door {
+        const char* key;
+        const char* path;
+        nlohmann::json more;
+        std::string line;  // the door's line, which ends its excerpt with a size
+    };
+    const std::vector<Door> doors = {
+        {"endpoints.consent_document",
+         "/gdpr_consent_games_2/gdpr_game_data_qvx.json",
+         {{"sdk", {{"mediation", {{"consent_dialog_state", "applies"}}}}}},
+         "#GDPR_Consent: Data retrieved OK: \"aaa"},
+        {"shell.remote_text_url", "/games/sudoku_analytic.txt", {}, "GTil: remote text is not"},
+        {"endpoints.vpn_check",
+         "/c/s",
+         {{"device", {{"network_interfaces", {"wlan0", "tun0"}}}},
+          {"sdk", {{"gaid", {{"id", "38400000-8cf0-11bd-b23e-10b96e40000d"}}}}}},
+         "###VpnCheck: = Request responce: \"aaa"},
+        {"endpoints.stats_base",
+         "/games/",
+         {{"sdk", {{"gaid", {{"id", "38400000-8cf0-11bd-b23e-10b96e40000d"}}}}}},
+         "= Request responce: \"aaa"},
+    };
+    const nlohmann::json base = settings;
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.key);
+        settings = base;
+        Point(door.key, door.path, door.more);
+        Launch(Hostility::Good, {megabyte, "application/json"});
+        Seconds(1.0);
+        services::NetworkStatsSender::SubmitScore(120, false);
+        Seconds(testing_support::kStartupCheckSeconds);
+        std::size_t longest = 0;
+        bool found = false;
+        for (const std::string& line : log->lines()) {
+            longest = std::max(longest, line.size());
+            found = found || (line.find(door.line) != std::string::npos &&
+                              line.find(" bytes)") != std::string::npos);
+        }
+        EXPECT_TRUE(found) << door.line;
+        EXPECT_LT(longest, 8u * 1024) << "a line of " << longest << " bytes";
+    }
+}
+
 // The stats sender: one request a score, its outcome only logged, nothing retried or kept.
 TEST_F(HostileScene, TheStatsSender) {
     Point("endpoints.stats_base", "/games/",

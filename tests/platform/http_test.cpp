@@ -255,7 +255,8 @@ TEST_F(HttpTest, DecodesGzipAndDeflateBodies) {
 }
 
 // The client decodes what it asked for itself: each coding, codings stacked (in one field or
-// several), a deflate stream without its zlib wrapper, gzip members one after another. A
+// several), a deflate stream without its zlib wrapper, gzip members one after another, bytes
+// after the end that are no member. A
 // damaged, cut or unknown coding is an error, never a body; the same from a worker thread.
 TEST_F(HttpTest, CodedBodiesAreDecodedWholeOrRefused) {
     const std::string data = Pattern(300000);
@@ -278,6 +279,7 @@ TEST_F(HttpTest, CodedBodiesAreDecodedWholeOrRefused) {
         {"two gzip members",
          {{"gzip"}, Compress(data.substr(0, 1000), 31) + Compress(data.substr(1000), 31)},
          ""},
+        {"junk after the gzip stream", {{"gzip"}, gzip + "\r\n"}, ""},
         {"damaged", {{"gzip"}, damaged}, "cannot decode the gzip body: "},
         {"cut short",
          {{"gzip"}, gzip.substr(0, gzip.size() - 100)},

@@ -53,3 +53,11 @@ TEST(Log, LinesFromManyThreadsStayWhole) {
     }
     EXPECT_EQ(whole, 800);
 }
+
+TEST(Log, AnExcerptKeepsShortTextAndCutsLongTextWithItsSize) {
+    EXPECT_EQ(engine::log::Excerpt("short"), "short");
+    EXPECT_EQ(engine::log::Excerpt(std::string(4096, 'x')), std::string(4096, 'x'));
+    EXPECT_EQ(engine::log::Excerpt(std::string(4097, 'x')),
+              std::string(4096, 'x') + "... (4097 bytes)");
+    EXPECT_EQ(engine::log::Excerpt("abcdef", 3), "abc... (6 bytes)");
+}
