@@ -64,6 +64,9 @@ using testing_support::GoodReply;
 using testing_support::Hostility;
 
 constexpr double kOverBudgetMs = 20.0;
+// The scene's own start (every object's Start, the new game at 0.5 s and its first frames) is
+// over by then; what comes later is the network's doing.
+constexpr double kSettledSeconds = 1.0;
 
 void Require(bool ok, const std::string& what) {
     if (ok) return;
@@ -133,6 +136,7 @@ class MeasuringDriver : public engine::FrameDriver {
                 worst_ = ms;
                 worstAt_ = start_ - begin_;
             }
+            if (start_ - begin_ >= kSettledSeconds) worstSettled_ = std::max(worstSettled_, ms);
             if (ms > kOverBudgetMs) ++over_;
         }
         FrameDriver::WaitEvents(seconds);
@@ -141,7 +145,8 @@ class MeasuringDriver : public engine::FrameDriver {
     int frames_ = 0;
     int over_ = 0;
     double worst_ = 0.0;
-    double worstAt_ = 0.0;  // seconds into the run
+    double worstAt_ = 0.0;       // seconds into the run
+    double worstSettled_ = 0.0;  // from kSettledSeconds on
 
   private:
     engine::Clock& clock_;
@@ -158,6 +163,7 @@ struct Row {
     int over = 0;
     double worstMs = 0.0;
     double worstAt = 0.0;
+    double worstSettledMs = 0.0;
     double peakMb = 0.0;
 };
 
@@ -233,6 +239,7 @@ class Bench {
         row.over = driver.over_;
         row.worstMs = driver.worst_;
         row.worstAt = driver.worstAt_;
+        row.worstSettledMs = driver.worstSettled_;
         row.peakMb = peakKb / 1024.0;
         for (const std::string& line : log.lines()) {
             for (const std::string& fragment : endpoint.lines) {
@@ -419,10 +426,10 @@ int main(int argc, char** argv) {
         const Endpoint& endpoint = endpoints[runEndpoint];
         Bench bench(timeoutMs);
         const Row row = bench.Run(endpoint, cases[runCase], goods[runEndpoint]);
-        std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %d of %d | %.1f MB |\n",
+        std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %.1f ms | %d of %d | %.1f MB |\n",
                     endpoint.name.c_str(), testing_support::NameOf(cases[runCase]), row.requests,
                     row.line.empty() ? "—" : Shortened(row.line).c_str(), row.worstMs, row.worstAt,
-                    row.over, row.frames, row.peakMb);
+                    row.worstSettledMs, row.over, row.frames, row.peakMb);
         return 0;
     }
 
@@ -431,8 +438,8 @@ int main(int argc, char** argv) {
                     ? (", good replies of " + std::to_string(goodBytes) + " random bytes").c_str()
                     : "");
     std::printf(
-        "| endpoint | case | requests | what the service logged | worst frame (when) | frames "
-        "> 20 ms | peak RSS |\n|---|---|---|---|---|---|---|\n");
+        "| endpoint | case | requests | what the service logged | worst frame (when) | worst from "
+        "1 s | frames > 20 ms | peak RSS |\n|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (std::size_t e = 0; e < endpoints.size(); ++e) {
         if (!only.empty() && endpoints[e].name.find(only) == std::string::npos) continue;
