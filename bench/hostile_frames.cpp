@@ -413,10 +413,6 @@ int main(int argc, char** argv) {
 
     std::vector<Hostility> cases = {Hostility::Good};
     for (Hostility how : testing_support::HostileCases()) cases.push_back(how);
-    if (goodBytes > 0) {
-        for (GoodReply& good : goods)
-            good = {testing_support::RandomBytes(goodBytes), "text/plain"};
-    }
 
     if (runEndpoint >= 0) {
         if (runEndpoint >= static_cast<int>(endpoints.size()) || runCase < 0 ||
@@ -424,6 +420,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         const Endpoint& endpoint = endpoints[runEndpoint];
+        // Only this run's: the others would add to its peak.
+        if (goodBytes > 0)
+            goods[runEndpoint] = {testing_support::RandomBytes(goodBytes), "text/plain"};
         Bench bench(timeoutMs);
         const Row row = bench.Run(endpoint, cases[runCase], goods[runEndpoint]);
         std::printf("| %s | %s | %d | %s | %.1f ms (%.1f s) | %.1f ms | %d of %d | %.1f MB |\n",
