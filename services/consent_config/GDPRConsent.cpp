@@ -339,13 +339,17 @@ bool GDPRConsent::TakeReply(const engine::HttpRequest& request) {
     return true;
 }
 
-void GDPRConsent::ApplyData(const std::string& json) {
+std::vector<GdprTextItem> GDPRConsent::DocumentTexts(std::string_view body) {
     try {
-        _data = nlohmann::json::parse(json).get<GdprData>().data;
+        return nlohmann::json::parse(body).get<GdprData>().data;
     } catch (const std::exception& e) {
-        _data = GetDefaultJsonData();
         engine::LogError(std::string("#GDPR_Consent ERROR: ") + e.what());
+        return GetDefaultJsonData();
     }
+}
+
+void GDPRConsent::ApplyData(const std::string& json) {
+    _data = DocumentTexts(json);
     OnDataLoaded.Raise();
     if (GDPRPanel* panel = Panel()) {
         panel->ShowPanel([ref = engine::MakeRef(this)](bool isAds, bool isAnalytics) {
