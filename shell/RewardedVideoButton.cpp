@@ -73,6 +73,7 @@ void RecordReward() {
     const Pending pending{reward, reward == RewardedVideoType::HINT ? RewardedHintAmount() : 0};
     engine::Prefs::SetString(RewardedVideoButton::kPendingKey, Encode(pending));
     engine::Prefs::Flush();  // committed now, not with the frame: a kill may come first
+    engine::Log("RewardedVideoButton: reward stored until paid (" + Encode(pending) + ")");
 }
 
 }  // namespace
