@@ -84,12 +84,14 @@ class KillApp : public ::testing::Test {
                 "kill-app",   "--script",   path.string()};
     }
     Outcome Play(const std::string& script) { return RunNinefold(Args(script)); }
-    // Runs the script and kills the process `delayMs` of real time in, wherever it is.
-    void PlayAndKillAfter(const std::string& script, int delayMs) {
+    // Runs the script; once the log shows `marker`, waits `delayMs` of real time and kills
+    // the process wherever it is (a negative delay: lets it run to its end). Returns the real
+    // milliseconds from the marker to the process's end.
+    int PlayAndKill(const std::string& script, const std::string& marker, int delayMs) {
         const std::vector<std::string> args =
             testing_support::WithClosedLoopbackEndpoints(Args(script));
         const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
+        if (pid < 0) return -1;
         if (pid == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
@@ -100,10 +102,26 @@ class KillApp : public ::testing::Test {
             execv(NINEFOLD_BINARY, argv.data());
             _exit(127);
         }
-        usleep(static_cast<useconds_t>(delayMs) * 1000);
-        kill(pid, SIGKILL);
         int status = 0;
-        waitpid(pid, &status, 0);
+        bool ended = false;
+        while (ReadAll(data / "ninefold.log").find(marker) == std::string::npos) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            usleep(500);
+        }
+        const auto seen = std::chrono::steady_clock::now();
+        if (!ended) {
+            if (delayMs >= 0) {
+                usleep(static_cast<useconds_t>(delayMs) * 1000);
+                kill(pid, SIGKILL);
+            }
+            waitpid(pid, &status, 0);
+        }
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - seen)
+                                    .count());
     }
     template <class Read>
     auto Stored(Read read) {
@@ -192,26 +210,24 @@ TEST_F(KillApp, ASecondChanceRewardedBeforeAKillContinuesTheLostGame) {
 // raises the number of trials for a run by hand.
 TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
     const char* env = std::getenv("NINEFOLD_KILL_TRIALS");
-    const int trials = env ? std::max(1, std::atoi(env)) : 6;
+    const int trials = env ? std::max(1, std::atoi(env)) : 10;
     // The player lingers on the finished video, so many kills land between reward and close.
     const std::string script = StartAndSpendTheHint() + WatchTheHintVideo() +
                                "wait 20\ntap ButtonAdClose\nwait 1\ntap " + Cell(3) +
                                "\ntap ButtonHint\n"
                                "wait 2\nquit\n";
-    // How long the whole run takes here, so the kills spread over it.
-    const auto begin = std::chrono::steady_clock::now();
-    ASSERT_EQ(Play(script).exitCode, 0);
-    const int runMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - begin)
-                                           .count());
+    // The kills spread over the run from the video's start to its end.
+    const std::string marker = "###SHOW video";
+    const int runMs = PlayAndKill(script, marker, -1);
+    ASSERT_GT(runMs, 0);
     std::mt19937 random(16);
     int clean = 0;
     for (int trial = 0; trial < trials; ++trial) {
         Reset();
-        const int delay = std::uniform_int_distribution<int>(runMs / 4, runMs)(random);
+        const int delay = std::uniform_int_distribution<int>(0, runMs)(random);
         SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) +
                      " ms of " + std::to_string(runMs));
-        PlayAndKillAfter(script, delay);
+        PlayAndKill(script, marker, delay);
         const bool stored =
             ReadAll(data / "ninefold.log").find("reward stored until paid") != std::string::npos;
         const std::string check = IntegrityCheck(data / "prefs.sqlite");
