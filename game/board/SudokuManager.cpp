@@ -344,6 +344,8 @@ void SudokuManager::SetNumber(int i) {
     if (!TakesEntry() || i < 1 || i > 9) return;
     const std::optional<int> selected = board_.Selected();
     if (!selected || !board_.IsEditable(*selected)) return;
+    // The entry, the mistake it may be and the saved board are stored together.
+    engine::Prefs::Batch batch;
     if (PencilOn) {
         GameManager::PlaySound(editNoteClip);
         (void)board_.ToggleNote(*selected, i);  // editable and 1-9: always a change
@@ -428,6 +430,8 @@ void SudokuManager::GetHint() {
     if (!board_.IsEditable(*selected)) return;
     const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
+    // The hint spent and the digit it put in are stored together.
+    engine::Prefs::Batch batch;
     GameManager::SetHints(GameManager::Hints() - 1);
     GameManager::SetHintsUsed(GameManager::HintsUsed() + 1);
     UpdateUI();

@@ -214,6 +214,7 @@ void GDPRConsent::submitUserConsentAds(bool value, bool isSave) {
 }
 
 void GDPRConsent::OnRecieveConsentFromPanel(bool isAds, bool isAnalytics) {
+    engine::Prefs::Batch batch;  // the answer is stored whole or not at all
     submitUserConsentAnalytics(isAnalytics, true);
     submitUserConsentAds(isAds, true);
 }
