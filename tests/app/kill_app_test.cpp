@@ -359,10 +359,11 @@ std::vector<KitFlow> KitFlows() {
            rated(1)}},
          "wait 1\ntap ButtonReviewStar4\ntap ButtonReviewSubmit\nwait 2\nquit\n",
          "review card shown"},
-        // The advertising id takes a minute: the analytics event and the won game's score
-        // wait in their queues meanwhile.
+        // The app services and the advertising id take a minute: the analytics event waits
+        // in its queue meanwhile, and the won game's score is handed to the stats sender.
         {"QueuedEvents",
-         {"sdk.gaid.latency_seconds=60", "services.analytics.test_event_on_start=kill_probe"},
+         {"sdk.gaid.latency_seconds=60", "sdk.firebase.dependency_latency_seconds=60",
+          "services.analytics.test_event_on_start=kill_probe"},
          startup + "tap ButtonEasy\nwait 1\n" + solve + "wait 1\n",
          {{"with both queues holding", "kill\n", {}}},
          "wait 2\nquit\n",
