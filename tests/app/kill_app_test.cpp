@@ -15,16 +15,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/Prefs.h"
 #include "game/board/GameManager.h"
+#include "services/engagement/RateUsPopupController.h"
+#include "services/social/MFacebookController.h"
 #include "shell/RewardedVideoButton.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/DevServer.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -80,9 +86,13 @@ class KillApp : public ::testing::Test {
     std::vector<std::string> Args(const std::string& script) {
         const fs::path path = dir / "script.txt";
         std::ofstream(path) << script;
-        return {"--headless", "--data-dir", data.string(), "--device-id",
-                "kill-app",   "--script",   path.string()};
+        std::vector<std::string> args = extra;
+        args.insert(args.end(), {"--headless", "--data-dir", data.string(), "--device-id",
+                                 "kill-app", "--script", path.string()});
+        return args;
     }
+    // Arguments every run of the test starts with (a dev server's endpoints, flow settings).
+    std::vector<std::string> extra;
     Outcome Play(const std::string& script) { return RunNinefold(Args(script)); }
     // Runs the script; once the log shows `marker`, waits `delayMs` of real time and kills
     // the process wherever it is (a negative delay: lets it run to its end). Returns the real
@@ -249,3 +259,225 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
     std::cout << "[ kills ] " << clean << "/" << trials << " clean\n";
     EXPECT_EQ(clean, trials);
 }
+
+namespace {
+
+// The moments of one of the kit's flows at which a kill is tried: `reach` brings the flow up
+// and leaves it up; each moment's lines follow it and end in `kill`, and `check` looks at the
+// store the next start left. The random trials kill anywhere from `marker` (the log line the
+// flow starts with) to the end of `reach` + `playOn`.
+struct KillMoment {
+    const char* name;
+    std::string lines;
+    std::function<void()> check;
+};
+struct KitFlow {
+    const char* name;
+    std::vector<std::string> settings;  // --set KEY=VALUE
+    std::string reach;
+    std::vector<KillMoment> moments;
+    std::string playOn;
+    std::string marker;
+    int hintsBeforeLogin = -1;  // with a login: the hints the flow had before it (-1: unchecked)
+};
+
+constexpr const char* kConsentKeys[] = {"_isConsentSaved", "_isAdsEnabledLastTime",
+                                        "_isAnalyticsEnabledLastTime"};
+
+int ConsentKeysStored() {
+    int stored = 0;
+    for (const char* key : kConsentKeys) stored += engine::Prefs::HasKey(key) ? 1 : 0;
+    return stored;
+}
+
+std::vector<KitFlow> KitFlows() {
+    const game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
+    std::vector<int> open;
+    for (int i = 0; i < 81; ++i) {
+        if (level.blocks[i].canEdit) open.push_back(i);
+    }
+    const auto wrong = [&](int k) {
+        return "tap " + testing_support::CellName(open[k]) + "\ntap " +
+               std::to_string(level.blocks[open[k]].andNum % 9 + 1) + "\n";
+    };
+    std::string solve;
+    for (int i : open) {
+        solve += "tap " + testing_support::CellName(i) + "\ntap " +
+                 std::to_string(level.blocks[i].andNum) + "\n";
+    }
+    const auto consent = [](int expected) {
+        return [expected] { EXPECT_EQ(ConsentKeysStored(), expected); };
+    };
+    const auto rated = [](int expected) {
+        return [expected] {
+            EXPECT_EQ(engine::Prefs::GetInt(services::RateUsPopupController::KEY_ALREADY_RATED, 0),
+                      expected);
+        };
+    };
+    const auto loginCount = [](bool loggedIn) {
+        return [loggedIn] {
+            EXPECT_EQ(engine::Prefs::GetInt(services::MFacebookController::KEY_LOGINS_COUNT, 0) > 0,
+                      loggedIn);
+        };
+    };
+    const std::string startup = testing_support::kWaitStartupCheck;
+    return {
+        {"ConsentPanel",
+         {"sdk.mediation.consent_dialog_state=applies", "device.network_reachability=wifi"},
+         "wait 3\nexpect-visible GDPRPanel\n",
+         {{"under the panel", "kill\n", consent(0)},
+          {"right after Accept", "tap ToggleGDPRAnalytics\ntap ButtonGDPRAccept\nkill\n",
+           consent(3)}},
+         "wait 1\ntap ToggleGDPRAnalytics\ntap ButtonGDPRAccept\nwait 2\nquit\n",
+         "###Show Consent"},
+        {"Interstitial",
+         {"ads.interstitial.first_delay=0"},
+         startup + "wait 3\n" + wrong(0) + "tap ButtonEasy\nwait 0.5\n" +
+             "expect-text LabelAdKind interstitial\n",
+         {{"under the ad", "kill\n", {}},
+          {"right after the close", "wait 3.5\ntap ButtonAdClose\nkill\n", {}}},
+         "wait 3.5\ntap ButtonAdClose\nwait 0.5\n" + wrong(1) + wrong(2) + "wait 1\nquit\n",
+         "Show Interstitial"},
+        // The account row's login, whose first success grants a hint.
+        {"LoginSheet",
+         {},
+         startup + "tap ButtonEasy\nwait 1\ntap ButtonSettings\ntap ButtonFacebookLogin\nwait 1\n" +
+             "expect-visible FacebookLoginSheet\n",
+         {{"under the sheet", "kill\n", loginCount(false)},
+          {"right after Continue", "tap ButtonFacebookContinue\nkill\n", {}},
+          {"a second after Continue", "tap ButtonFacebookContinue\nwait 1\nkill\n",
+           loginCount(true)}},
+         "wait 1\ntap ButtonFacebookContinue\nwait 2\nquit\n",
+         "login sheet shown",
+         1},
+        {"ReviewCard",
+         {"services.rate_us.trigger_on_start=true"},
+         "wait 1\ntap ButtonEasy\nwait 3\nexpect-visible ReviewCard\n",
+         // The install counts as asked from the moment the card shows.
+         {{"under the card", "kill\n", rated(1)},
+          {"right after Submit", "tap ButtonReviewStar5\ntap ButtonReviewSubmit\nkill\n",
+           rated(1)}},
+         "wait 1\ntap ButtonReviewStar4\ntap ButtonReviewSubmit\nwait 2\nquit\n",
+         "review card shown"},
+        // The app services and the advertising id take a minute: the analytics event waits
+        // in its queue meanwhile, and the won game's score is handed to the stats sender.
+        {"QueuedEvents",
+         {"sdk.gaid.latency_seconds=60", "sdk.firebase.dependency_latency_seconds=60",
+          "services.analytics.test_event_on_start=kill_probe"},
+         startup + "tap ButtonEasy\nwait 1\n" + solve + "wait 1\n",
+         {{"with both queues holding", "kill\n", {}}},
+         "wait 2\nquit\n",
+         "Add to queue"},
+    };
+}
+
+void PrintTo(const KitFlow& flow, std::ostream* out) {
+    *out << flow.name;
+}
+
+class KillFlows : public KillApp, public ::testing::WithParamInterface<KitFlow> {
+  protected:
+    void SetUp() override {
+        KillApp::SetUp();
+        ASSERT_TRUE(server.Start().ok()) << server.output();
+        ASSERT_TRUE(server
+                        .SetRemoteValues({{"facebook_login_button_enable", true},
+                                          {"rate_review_delay", 0},
+                                          {"score_submit_throttle_time", 0}})
+                        .ok());
+        extra = server.SetArgs();
+        for (const std::string& setting : GetParam().settings) {
+            extra.push_back("--set");
+            extra.push_back(setting);
+        }
+    }
+
+    // What a kill may never leave behind, as the next start finds it: a store that fails its
+    // check, an answer, a login or a mistake written in part, a reward left unpaid, a torn
+    // analytics line.
+    void ExpectWhole(const std::string& check) {
+        EXPECT_EQ(check, "ok");
+        Stored([this] {
+            const int consent = ConsentKeysStored();
+            EXPECT_TRUE(consent == 0 || consent == 3) << consent << " of the consent keys";
+            const int logins =
+                engine::Prefs::GetInt(services::MFacebookController::KEY_LOGINS_COUNT, 0);
+            const std::string user =
+                engine::Prefs::GetString(services::MFacebookController::KEY_USER_ID, "");
+            EXPECT_EQ(logins > 0, !user.empty()) << logins << " logins, user '" << user << "'";
+            if (const int before = GetParam().hintsBeforeLogin; before >= 0) {
+                EXPECT_EQ(game::GameManager::Hints() + game::GameManager::HintsUsed(),
+                          before + (logins > 0 ? 1 : 0))
+                    << "the first login's hint, once";
+            }
+            EXPECT_EQ(engine::Prefs::GetString(shell::RewardedVideoButton::kPendingKey), "");
+            if (engine::Prefs::HasKey(game::GameManager::KEY_SAVED_GAME)) {
+                const game::DataGame saved = game::GameManager::SavedGame();
+                int wrong = 0;
+                for (const game::DataBlock& b : saved.blocks)
+                    wrong += b.canEdit && b.num != 0 && b.num != b.andNum ? 1 : 0;
+                EXPECT_EQ(game::GameManager::Mistakes(), wrong) << "mistakes against the board";
+            }
+            return 0;
+        });
+        std::ifstream events(data / "analytics.jsonl");
+        for (std::string line; std::getline(events, line);)
+            EXPECT_TRUE(nlohmann::json::accept(line)) << "analytics line: " << line;
+    }
+    // Runs the next start, then checks what it left.
+    void StartAgainAndExpectWhole() {
+        const std::string check = IntegrityCheck(data / "prefs.sqlite");
+        const Outcome next = Play(Continue());
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        ExpectWhole(check);
+    }
+
+    testing_support::DevServer server;
+};
+
+}  // namespace
+
+// Each flow killed at its telling moments, then at random ones: the next start finds the
+// store whole. NINEFOLD_KILL_TRIALS raises the number of random trials per flow.
+TEST_P(KillFlows, AKillDuringTheFlowLeavesTheStoreWhole) {
+    const KitFlow& flow = GetParam();
+    for (const KillMoment& moment : flow.moments) {
+        SCOPED_TRACE(moment.name);
+        Reset();
+        const Outcome killed = Play(flow.reach + moment.lines);
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.output;
+        StartAgainAndExpectWhole();
+        if (moment.check)
+            Stored([&] {
+                moment.check();
+                return 0;
+            });
+    }
+
+    const char* env = std::getenv("NINEFOLD_KILL_TRIALS");
+    const int trials = env ? std::max(1, std::atoi(env)) : 3;
+    const std::string script = flow.reach + flow.playOn;
+    Reset();
+    const int runMs = PlayAndKill(script, flow.marker, -1);
+    ASSERT_GT(runMs, 0);
+    ASSERT_NE(ReadAll(data / "ninefold.log").find(flow.marker), std::string::npos);
+    std::mt19937 random(16);
+    int clean = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        Reset();
+        const int delay = std::uniform_int_distribution<int>(0, runMs)(random);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) +
+                     " ms of " + std::to_string(runMs));
+        PlayAndKill(script, flow.marker, delay);
+        const bool before = HasFailure();
+        StartAgainAndExpectWhole();
+        if (HasFailure() == before) ++clean;
+    }
+    std::cout << "[ kills ] " << flow.name << ": " << clean << "/" << trials << " clean\n";
+    EXPECT_EQ(clean, trials);
+}
+
+INSTANTIATE_TEST_SUITE_P(KitFlows, KillFlows, ::testing::ValuesIn(KitFlows()),
+                         [](const ::testing::TestParamInfo<KitFlow>& info) {
+                             return std::string(info.param.name);
+                         });
