@@ -59,16 +59,6 @@ engine::Scene StartScene() {
     return start;
 }
 
-engine::HttpOptions HttpOptionsFromSettings() {
-    using engine::Settings;
-    engine::HttpOptions options;
-    options.connectTimeoutMs = Settings::GetInt("http.connect_timeout_ms", 10000);
-    options.totalTimeoutMs = Settings::GetInt("http.total_timeout_ms", 30000);
-    options.maxBodyBytes =
-        static_cast<std::size_t>(Settings::GetInt("http.max_body_bytes", 8 * 1024 * 1024));
-    return options;
-}
-
 int RunHeadlessScript(engine::Engine& engine, Display& display, const fs::path& file) {
     std::ifstream in(file);
     if (!in) {
@@ -192,7 +182,7 @@ int Run(const Options& options) {
     // Moves commit beside the frame that draws them; the display flushes before it shows it.
     engine::Prefs::SetWriteBehind(true);
     engine::Resources::SetRoot(root / "assets" / "Resources");
-    engine::Http::SetDefaultOptions(HttpOptionsFromSettings());
+    engine::Http::SetDefaultOptions(engine::HttpOptionsFromSettings());
 
     if (options.puzzle) {
         const game::PuzzleReading reading = game::ReadPuzzleText(*options.puzzle);

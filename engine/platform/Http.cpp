@@ -7,14 +7,23 @@
 #include <limits>
 #include <mutex>
 
+#include <zlib.h>
+
 #include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
 
 namespace engine {
 namespace {
 
 constexpr long kMaxRedirects = 5;
 constexpr const char* kProtocols = "http,https";
+constexpr const char* kAcceptEncoding = "gzip, deflate";
+// What one frame's pump decodes of compressed bodies, all transfers together (about 3 ms of
+// inflating and copying here). A small body can decode to a thousand times its size; past
+// this the rest waits for the next frame, so a gzip bomb costs frames their time one slice at
+// a time rather than one frame all of it.
+constexpr std::size_t kDecodedBytesPerPump = 1 << 20;
 
 const std::string& EmptyString() {
     static const std::string empty;
@@ -108,6 +117,110 @@ std::string AcquireCurl() {
     return {};
 }
 
+// A gzip or deflate body, decoded by us rather than by curl: curl would decode all of what one
+// read brings at once, and a few kilobytes of a bomb decode to megabytes. Fed the compressed
+// bytes as they come; decodes within a budget and a limit on the decoded size.
+class BodyDecoder {
+  public:
+    enum class Outcome { Ok, TooLarge, Damaged };
+
+    explicit BodyDecoder(bool gzip) : gzip_(gzip) {
+        ready_ = inflateInit2(&z_, gzip ? 16 + MAX_WBITS : MAX_WBITS) == Z_OK;
+    }
+    ~BodyDecoder() {
+        if (ready_) inflateEnd(&z_);
+    }
+    BodyDecoder(const BodyDecoder&) = delete;
+    BodyDecoder& operator=(const BodyDecoder&) = delete;
+
+    void Add(const char* data, std::size_t n) {
+        input_.append(data, n);
+        hadInput_ = hadInput_ || n > 0;
+    }
+    // Coded bytes not decoded yet.
+    std::size_t pending() const { return input_.size() - consumed_; }
+    // Whether decoding has more to give: bytes pending, or output zlib still holds.
+    bool busy() const { return pending() > 0 || flushing_; }
+    // Whether a whole coded stream has been read, or nothing at all was sent.
+    bool complete() const { return ended_ || !hadInput_; }
+    const std::string& error() const { return error_; }
+
+    // Decodes into `out`, at most `*budget` bytes of output (all with no budget), never
+    // letting `out` grow past `limit`.
+    Outcome Decode(std::string& out, std::size_t limit, std::size_t* budget) {
+        if (!ready_) return Fail("the decoder could not start");
+        char buffer[64 * 1024];
+        while (busy() && (budget == nullptr || *budget > 0)) {
+            if (ended_) {
+                if (!gzip_) {  // bytes after a deflate stream's end carry nothing
+                    consumed_ = input_.size();
+                    break;
+                }
+                inflateReset(&z_);  // a further gzip member
+                ended_ = false;
+            }
+            const std::size_t avail = std::min<std::size_t>(pending(), UINT_MAX);
+            const std::size_t room =
+                budget == nullptr ? sizeof buffer : std::min(sizeof buffer, *budget);
+            z_.next_in = reinterpret_cast<Bytef*>(input_.data() + consumed_);
+            z_.avail_in = static_cast<uInt>(avail);
+            z_.next_out = reinterpret_cast<Bytef*>(buffer);
+            z_.avail_out = static_cast<uInt>(room);
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            const std::size_t used = avail - z_.avail_in;
+            const std::size_t made = room - z_.avail_out;
+            if (rc == Z_DATA_ERROR && !gzip_ && !raw_ && z_.total_out == 0) {
+                // Some servers send "deflate" without its zlib wrapper: start again raw.
+                inflateEnd(&z_);
+                raw_ = true;
+                ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+                consumed_ = 0;
+                if (!ready_) return Fail("the decoder could not start");
+                continue;
+            }
+            if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR ||
+                rc == Z_STREAM_ERROR) {
+                return Fail(z_.msg != nullptr ? z_.msg : "damaged data");
+            }
+            consumed_ += used;
+            if (made > limit - std::min(limit, out.size())) return Outcome::TooLarge;
+            out.append(buffer, made);
+            if (budget != nullptr) *budget -= made;
+            ended_ = rc == Z_STREAM_END;
+            // A full buffer may leave output inside zlib, to be had without more input.
+            flushing_ = !ended_ && made == room;
+            if (used == 0 && made == 0) {
+                flushing_ = false;
+                break;  // needs more input
+            }
+        }
+        // Dropped once read, unless a raw start may still need it from its first byte.
+        if (pending() == 0 && (gzip_ || raw_ || z_.total_out > 0)) {
+            input_.clear();
+            consumed_ = 0;
+        }
+        return Outcome::Ok;
+    }
+
+  private:
+    Outcome Fail(std::string reason) {
+        error_ = "cannot decode the " + std::string(gzip_ ? "gzip" : "deflate") +
+                 " body: " + std::move(reason);
+        return Outcome::Damaged;
+    }
+
+    z_stream z_{};
+    bool gzip_;
+    bool raw_ = false;
+    bool ready_ = false;
+    bool ended_ = false;
+    bool hadInput_ = false;
+    bool flushing_ = false;
+    std::string input_;
+    std::size_t consumed_ = 0;
+    std::string error_;
+};
+
 }  // namespace
 
 namespace detail {
@@ -124,6 +237,16 @@ struct HttpTransfer {
     const std::atomic<bool>* cancel = nullptr;  // blocking requests only
     bool bodyTooLarge = false;
     bool outOfMemory = false;
+    // The body's content codings, read from the final response at its first byte; a coded
+    // body goes through their decoders, the last coding applied first, within the pump's
+    // budget (none for a blocking request).
+    bool codingKnown = false;
+    std::vector<std::unique_ptr<BodyDecoder>> decoders;
+    std::size_t* budget = nullptr;
+    std::string bodyProblem;  // a coding that cannot be read, or a damaged coded body
+    // curl has the whole response; only decoding remains. Its status is kept from then on.
+    bool received = false;
+    long receivedStatus = 0;
     char errorText[CURL_ERROR_SIZE] = {};
 
     HttpTransfer() = default;
@@ -138,6 +261,17 @@ struct HttpTransfer {
     }
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    // Picks the decoders for the final response's Content-Encoding; false when it names one
+    // this client cannot read.
+    bool ChooseDecoders();
+    // Decodes what is pending; false when the body went over the cap or is damaged.
+    bool DecodePending();
+    // Whether any stage has decoding left to do.
+    bool DecodingLeft() const;
+    // Every coded stream read to its end (or nothing coded sent).
+    bool CodedComplete() const;
+    // curl is done: lets go of its handles, keeping what the request still needs.
+    void ReleaseCurl();
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
@@ -158,7 +292,15 @@ struct ClientState {
     bool curlReady = false;  // holds one CurlLibrary::Acquire
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<detail::HttpTransfer>> active;
+    std::size_t decodeBudget = kDecodedBytesPerPump;  // what this pump may still decode
 };
+
+// Transfers whose body waits to be decoded: they need the next pump at once.
+bool DecodingPending(const ClientState& s) {
+    return std::any_of(s.active.begin(), s.active.end(), [](const auto& t) {
+        return t->DecodingLeft() || (t->received && !t->decoders.empty());
+    });
+}
 
 // Read by blocking requests on any thread.
 std::mutex g_defaultsLock;
@@ -194,17 +336,112 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
     auto* t = static_cast<HttpTransfer*>(self);
     const std::size_t n = size * count;
     std::string& body = t->request->body_;
-    if (n > t->options.maxBodyBytes - body.size()) {
-        t->bodyTooLarge = true;
-        return 0;  // makes curl stop with a write error
-    }
     try {
+        if (!t->codingKnown && !t->ChooseDecoders()) return 0;
+        if (!t->decoders.empty()) {
+            // Coded bytes are no larger than what they decode to: over the cap, so is the body.
+            const std::size_t waiting = t->decoders.front()->pending();
+            if (n > t->options.maxBodyBytes - std::min(t->options.maxBodyBytes, waiting)) {
+                t->bodyTooLarge = true;
+                return 0;
+            }
+            t->decoders.front()->Add(data, n);
+            return t->DecodePending() ? n : 0;
+        }
+        if (n > t->options.maxBodyBytes - body.size()) {
+            t->bodyTooLarge = true;
+            return 0;  // makes curl stop with a write error
+        }
         body.append(data, n);
     } catch (...) {  // nothing may unwind through curl
         t->outOfMemory = true;
         return 0;
     }
     return n;
+}
+
+bool HttpTransfer::ChooseDecoders() {
+    codingKnown = true;
+    // Every Content-Encoding field, in order: the codings as they were applied. Repeated
+    // fields make one list.
+    std::vector<std::string> codings;
+    for (const auto& [name, value] : request->responseHeaders_) {
+        if (!EqualsIgnoreCase(name, "Content-Encoding")) continue;
+        std::string_view list = value;
+        while (!list.empty()) {
+            const std::size_t comma = std::min(list.find(','), list.size());
+            std::string token(Trim(list.substr(0, comma)));
+            list.remove_prefix(std::min(comma + 1, list.size()));
+            for (char& c : token) c = Lower(c);
+            if (!token.empty() && token != "identity") codings.push_back(std::move(token));
+        }
+    }
+    constexpr std::size_t kMostCodings = 4;
+    if (codings.size() > kMostCodings) {
+        bodyProblem = "more than " + std::to_string(kMostCodings) + " content codings";
+        return false;
+    }
+    for (auto coding = codings.rbegin(); coding != codings.rend(); ++coding) {
+        if (*coding != "gzip" && *coding != "x-gzip" && *coding != "deflate") {
+            bodyProblem = "unsupported content coding '" + Printable(*coding) + "'";
+            decoders.clear();
+            return false;
+        }
+        decoders.push_back(std::make_unique<BodyDecoder>(*coding != "deflate"));
+    }
+    return true;
+}
+
+// Each stage feeds the next; the last one, the body. Later stages go first, so what an
+// earlier one made is taken on before it makes more, and every stage's output counts
+// against the one budget.
+bool HttpTransfer::DecodePending() {
+    const std::size_t cap = options.maxBodyBytes;
+    for (bool moved = true; moved && (budget == nullptr || *budget > 0);) {
+        moved = false;
+        for (std::size_t i = decoders.size(); i-- > 0;) {
+            BodyDecoder& stage = *decoders[i];
+            if (!stage.busy()) continue;
+            const std::size_t before = stage.pending();
+            std::string piece;
+            const bool last = i + 1 == decoders.size();
+            std::string& out = last ? request->body_ : piece;
+            const std::size_t limit = last ? cap : cap - std::min(cap, decoders[i + 1]->pending());
+            const std::size_t made = out.size();
+            switch (stage.Decode(out, limit, budget)) {
+                case BodyDecoder::Outcome::Ok:
+                    break;
+                case BodyDecoder::Outcome::TooLarge:
+                    bodyTooLarge = true;
+                    return false;
+                case BodyDecoder::Outcome::Damaged:
+                    bodyProblem = stage.error();
+                    return false;
+            }
+            if (!last) decoders[i + 1]->Add(piece.data(), piece.size());
+            moved = moved || stage.pending() != before || out.size() != made;
+        }
+    }
+    return true;
+}
+
+bool HttpTransfer::DecodingLeft() const {
+    return std::any_of(decoders.begin(), decoders.end(),
+                       [](const auto& stage) { return stage->busy(); });
+}
+
+bool HttpTransfer::CodedComplete() const {
+    return std::all_of(decoders.begin(), decoders.end(),
+                       [](const auto& stage) { return stage->complete(); });
+}
+
+void HttpTransfer::ReleaseCurl() {
+    if (easy) Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &receivedStatus);
+    received = true;
+    if (multi && easy) Curl().multi_remove_handle(multi, easy);
+    if (easy) Curl().easy_cleanup(easy);
+    multi = nullptr;
+    easy = nullptr;
 }
 
 std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -263,6 +500,7 @@ std::string HttpTransfer::Describe(CURLcode result, long status) const {
         return "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
     }
     if (outOfMemory) return "out of memory";
+    if (!bodyProblem.empty()) return bodyProblem;
     if (result == CURLE_OPERATION_TIMEDOUT) return DescribeTimeout();
     if (errorText[0]) return Printable(errorText);
     return Curl().easy_strerror(result);
@@ -273,12 +511,25 @@ void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* erro
     auto it = std::find_if(s.active.begin(), s.active.end(),
                            [transfer](const auto& t) { return t.get() == transfer; });
     if (it == s.active.end()) return;
+    // All of it arrived but not all is decoded: the request ends in a later pump.
+    if (error == nullptr && result == CURLE_OK && transfer->DecodingLeft()) {
+        if (!transfer->received) transfer->ReleaseCurl();
+        return;
+    }
     std::unique_ptr<HttpTransfer> owned = std::move(*it);
     s.active.erase(it);
 
-    long status = 0;
-    Curl().easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &status);
-    std::string reason = error ? std::string(error) : owned->Describe(result, status);
+    long status = owned->receivedStatus;
+    if (owned->easy) Curl().easy_getinfo(owned->easy, CURLINFO_RESPONSE_CODE, &status);
+    std::string reason;
+    if (error != nullptr) {
+        reason = error;
+    } else if (result == CURLE_OK && !owned->CodedComplete()) {
+        reason = "the compressed body ends early";
+        result = CURLE_PARTIAL_FILE;
+    } else {
+        reason = owned->Describe(result, status);
+    }
     std::shared_ptr<HttpRequest> request = std::move(owned->request);
     owned.reset();
 
@@ -292,6 +543,15 @@ void HttpTransfer::End(HttpTransfer* transfer, CURLcode result, const char* erro
 }
 
 }  // namespace detail
+
+HttpOptions HttpOptionsFromSettings() {
+    HttpOptions options;
+    options.connectTimeoutMs = Settings::GetInt("http.connect_timeout_ms", 10000);
+    options.totalTimeoutMs = Settings::GetInt("http.total_timeout_ms", 30000);
+    options.maxBodyBytes =
+        static_cast<std::size_t>(Settings::GetInt("http.max_body_bytes", 8 * 1024 * 1024));
+    return options;
+}
 
 const std::string& HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -370,9 +630,18 @@ std::string SetUpTransfer(detail::HttpTransfer& transfer, const std::string& tar
     Curl().free(parsedScheme);
     if (!httpScheme) return "unsupported scheme '" + Printable(SchemeOf(target).value_or("")) + "'";
 
+    bool acceptsEncoding = false;
     for (const auto& [name, value] : headers) {
         // "Name;" is curl's form for a header sent with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* grown = Curl().slist_append(transfer.headers, line.c_str());
+        if (!grown) return "out of memory";
+        transfer.headers = grown;
+        acceptsEncoding = acceptsEncoding || EqualsIgnoreCase(name, "Accept-Encoding");
+    }
+    // Asked for here, decoded by the transfer (BodyDecoder), not by curl.
+    if (!acceptsEncoding) {
+        const std::string line = std::string("Accept-Encoding: ") + kAcceptEncoding;
         curl_slist* grown = Curl().slist_append(transfer.headers, line.c_str());
         if (!grown) return "out of memory";
         transfer.headers = grown;
@@ -395,7 +664,7 @@ std::string SetUpTransfer(detail::HttpTransfer& transfer, const std::string& tar
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     set(CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, o.connectTimeoutMs));
     set(CURLOPT_TIMEOUT_MS, std::max(0L, o.totalTimeoutMs));
     // Refuses a declared length over the cap before any of the body arrives; OnBody
@@ -436,15 +705,16 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, HttpHeaders headers,
         return request;
     }
 
+    ClientState& s = State();
     auto transfer = std::make_unique<detail::HttpTransfer>();
     transfer->options = chosen;
     transfer->request = request;
+    transfer->budget = &s.decodeBudget;
     if (std::string failure = SetUpTransfer(*transfer, target, headers); !failure.empty()) {
         request->Finish(0, std::move(failure));
         return request;
     }
 
-    ClientState& s = State();
     if (CURLMcode mrc = Curl().multi_add_handle(s.multi, transfer->easy); mrc != CURLM_OK) {
         request->Finish(0, std::string("curl could not start: ") + Curl().multi_strerror(mrc));
         return request;
@@ -487,16 +757,22 @@ HttpResponse Http::GetBlocking(std::string url, HttpHeaders headers,
         transfer.cancel = cancel;
         reason = SetUpTransfer(transfer, target, headers);
         if (reason.empty()) {
-            const CURLcode result = Curl().easy_perform(transfer.easy);
+            CURLcode result = Curl().easy_perform(transfer.easy);
             Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
             if (result == CURLE_ABORTED_BY_CALLBACK) {
                 reason = "aborted";
                 request->logFailures_ = false;  // the caller asked for it: no failure to tell
+            } else if (result == CURLE_OK && !transfer.CodedComplete()) {
+                reason = "the compressed body ends early";
+                result = CURLE_PARTIAL_FILE;
             } else {
                 reason = transfer.Describe(result, status);
             }
             // Only a complete response keeps its body; anything cut short drops what arrived.
-            if (result != CURLE_OK) request->body_.clear();
+            if (result != CURLE_OK) {
+                request->body_.clear();
+                request->body_.shrink_to_fit();
+            }
         }
         transfer.request.reset();
     }  // the easy handle is freed before curl is released
@@ -517,6 +793,21 @@ HttpOptions Http::DefaultOptions() {
 void Http::Pump() {
     ClientState& s = State();
     if (!s.multi || s.active.empty()) return;
+    s.decodeBudget = kDecodedBytesPerPump;
+    // Bodies left half decoded by earlier pumps go first, then whatever arrived since.
+    std::vector<detail::HttpTransfer*> carried;
+    for (const auto& t : s.active) {
+        if (t->DecodingLeft() || (t->received && !t->decoders.empty())) {
+            carried.push_back(t.get());
+        }
+    }
+    for (detail::HttpTransfer* t : carried) {
+        if (!t->DecodePending()) {
+            detail::HttpTransfer::End(t, CURLE_WRITE_ERROR, nullptr);
+        } else if (t->received) {
+            detail::HttpTransfer::End(t, CURLE_OK, nullptr);  // ends it once nothing is pending
+        }
+    }
     int running = 0;
     if (CURLMcode rc = Curl().multi_perform(s.multi, &running); rc != CURLM_OK) {
         LogError(std::string("http: curl_multi_perform failed: ") + Curl().multi_strerror(rc));
@@ -536,6 +827,7 @@ void Http::Pump() {
 bool Http::Wait(int maxMs, int alsoFd) {
     ClientState& s = State();
     if (!s.multi || s.active.empty()) return false;
+    if (DecodingPending(s)) return true;  // the next pump has work without any socket
     curl_waitfd extra{};
     extra.fd = alsoFd;
     extra.events = CURL_WAIT_POLLIN;

@@ -21,6 +21,10 @@ struct HttpOptions {
     bool logFailures = true;
 };
 
+// The limits the settings give: http.connect_timeout_ms, http.total_timeout_ms and
+// http.max_body_bytes, each defaulting to HttpOptions' own. The app makes them the defaults.
+HttpOptions HttpOptionsFromSettings();
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 namespace detail {

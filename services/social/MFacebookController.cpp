@@ -151,8 +151,9 @@ void MFacebookController::StartProfileDownload(const std::string& userId, int si
     StartRoutine(ProfileDownload(userId, size, std::move(onLoginAction)));
 }
 
-// Whatever the request ends with, the login completes: a body that is not a picture (an
-// error page, nothing at all) gives the placeholder, and the avatar already saved stays.
+// Whatever the request ends with, the login completes: a failed request or a body that is
+// not a picture (an error page, nothing at all) gives the placeholder, and the avatar
+// already saved stays.
 engine::Routine MFacebookController::ProfileDownload(std::string userId, int size,
                                                      std::function<void()> onLoginAction) {
     const std::string url = GraphPictureUrl(
@@ -166,13 +167,18 @@ engine::Routine MFacebookController::ProfileDownload(std::string userId, int siz
         // copied into a co_await temporary is released twice by g++ 12).
         const engine::HttpRequest* pending = request.get();
         co_await engine::WaitIdleUntil{[pending] { return pending->done(); }};
-        engine::Result<engine::RgbaImage> picture = engine::DecodeImage(request->text());
-        if (picture) {
+        if (!request->succeeded()) {
+            // An error reply may carry a picture of its own (a server's "not found" image): it
+            // is not the player's, and taking it would replace the avatar saved for them.
+            engine::LogError("MFacebookController: the profile picture from " + url +
+                             " did not come (" + request->error() +
+                             "); a placeholder stands for it");
+        } else if (engine::Result<engine::RgbaImage> picture =
+                       engine::DecodeImage(request->text())) {
             avatar = std::make_shared<const engine::RgbaImage>(std::move(picture).value());
         } else {
             engine::LogError("MFacebookController: the profile picture from " + url +
                              " is not a picture (" + picture.error() +
-                             (request->error().empty() ? "" : "; " + request->error()) +
                              "); a placeholder stands for it");
         }
     }

@@ -158,6 +158,13 @@ class HttpTest : public ::testing::Test {
             res.set_header("Content-Encoding", "gzip");
             res.set_content(Compress(std::string(64 * 1024, 'x'), 31), "application/octet-stream");
         });
+        s.Get(R"(/coded/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const CodedReply& reply = coded_.at(std::stoul(req.matches[1]));
+            for (const std::string& coding : reply.codings) {
+                res.headers.emplace("Content-Encoding", coding);  // one field each
+            }
+            res.set_content(reply.wire, "application/octet-stream");
+        });
         s.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(Pattern(1024), "application/octet-stream");
         });
@@ -201,6 +208,12 @@ class HttpTest : public ::testing::Test {
         ASSERT_TRUE(slowEntered_);
     }
 
+    struct CodedReply {
+        std::vector<std::string> codings;  // Content-Encoding fields, in order
+        std::string wire;
+    };
+    std::vector<CodedReply> coded_;  // served at /coded/<index>
+
     engine::log::Capture log_;
     testing_support::LoopbackServer server_;
     std::atomic<bool> slowEntered_{false};
@@ -238,6 +251,86 @@ TEST_F(HttpTest, DecodesGzipAndDeflateBodies) {
         EXPECT_EQ(r->header("Content-Encoding"), encoding);
         EXPECT_EQ(r->text().size(), expected.size());
         EXPECT_TRUE(r->text() == expected);
+    }
+}
+
+// The client decodes what it asked for itself: each coding, codings stacked (in one field or
+// several), a deflate stream without its zlib wrapper, gzip members one after another. A
+// damaged, cut or unknown coding is an error, never a body; the same from a worker thread.
+TEST_F(HttpTest, CodedBodiesAreDecodedWholeOrRefused) {
+    const std::string data = Pattern(300000);
+    const std::string gzip = Compress(data, 31);
+    std::string damaged = gzip;
+    damaged[damaged.size() / 2] ^= 0x55;
+    struct Case {
+        const char* what;
+        CodedReply reply;
+        std::string error;  // empty: the body is `data`
+    };
+    const std::vector<Case> cases = {
+        {"gzip", {{"gzip"}, gzip}, ""},
+        {"x-gzip, in capitals", {{"X-GZIP"}, gzip}, ""},
+        {"deflate", {{"deflate"}, Compress(data, 15)}, ""},
+        {"raw deflate", {{"deflate"}, Compress(data, -15)}, ""},
+        {"gzip then deflate, one field", {{"gzip, deflate"}, Compress(gzip, 15)}, ""},
+        {"gzip twice, two fields", {{"gzip", "gzip"}, Compress(gzip, 31)}, ""},
+        {"identity around gzip", {{"identity, gzip"}, gzip}, ""},
+        {"two gzip members",
+         {{"gzip"}, Compress(data.substr(0, 1000), 31) + Compress(data.substr(1000), 31)},
+         ""},
+        {"damaged", {{"gzip"}, damaged}, "cannot decode the gzip body: "},
+        {"cut short",
+         {{"gzip"}, gzip.substr(0, gzip.size() - 100)},
+         "the compressed body ends early"},
+        {"unknown coding", {{"br"}, gzip}, "unsupported content coding 'br'"},
+    };
+    for (const Case& c : cases) coded_.push_back(c.reply);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string path = "/coded/" + std::to_string(i);
+        auto r = Fetch(path);
+        ASSERT_TRUE(r->done());
+        const engine::HttpResponse blocking = Http::GetBlocking(server_.Url(path));
+        for (const auto& [error, body] :
+             {std::pair{r->error(), r->text()}, std::pair{blocking.error, blocking.body}}) {
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+            if (c.error.empty()) {
+                EXPECT_EQ(error, "");
+                EXPECT_TRUE(body == data) << body.size() << " bytes";
+            } else {
+                EXPECT_NE(error, "");
+                EXPECT_EQ(body, "");
+            }
+        }
+    }
+    EXPECT_EQ(Http::ActiveCount(), 0u);
+}
+
+// What one pump decodes is bounded: a small body that decodes to far more than the cap takes
+// a pump for every mebibyte it decodes, then ends at the cap, so no frame pays for it all.
+TEST_F(HttpTest, APumpDecodesAtMostAMebibyte) {
+    coded_.push_back({{"gzip"}, Compress(std::string(40u << 20, '\0'), 31)});
+    ASSERT_LT(coded_.back().wire.size(), 100u * 1024);
+    for (std::size_t cap : {std::size_t{8} << 20, std::size_t{40} << 20}) {
+        SCOPED_TRACE(cap);
+        HttpOptions options;
+        options.maxBodyBytes = cap;
+        auto r = Http::Get(server_.Url("/coded/0"), {}, options);
+        int pumps = 0;
+        while (!r->done() && pumps < 10000) {
+            Http::Wait(10);
+            Http::Pump();
+            ++pumps;
+        }
+        EXPECT_GE(pumps, 8) << "at most a mebibyte a pump";
+        if (cap == std::size_t{40} << 20) {
+            EXPECT_TRUE(r->succeeded()) << r->error();
+            EXPECT_EQ(r->text().size(), std::size_t{40} << 20);
+        } else {
+            EXPECT_EQ(r->error(), "body larger than 8388608 bytes");
+            EXPECT_EQ(r->text(), "");
+        }
     }
 }
 

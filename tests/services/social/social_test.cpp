@@ -288,7 +288,7 @@ TEST_F(SocialLogin, ABodyThatIsNoPictureGivesThePlaceholderAndIsNeverStored) {
         EXPECT_EQ(Red(controller->loggedUser->avatar), c.redAfter);
         EXPECT_EQ(RedOfFile(Avatar()), c.redAfter);
         EXPECT_EQ(fs::exists(Avatar()), c.redAfter >= 0);
-        EXPECT_TRUE(log.Contains("is not a picture (not a PNG or JPEG picture; HTTP 503)"));
+        EXPECT_TRUE(log.Contains("did not come (HTTP 503); a placeholder stands for it"));
         EXPECT_EQ(engine::Prefs::GetString("fb_uid"), "4242");
         EXPECT_TRUE(events.size() >= 1 && events.back() == "success") << "the login completes";
     }
