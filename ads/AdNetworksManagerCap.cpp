@@ -282,24 +282,15 @@ bool AdNetworksManagerCap::IsInterstitialLoaded(const std::string& identifier) {
 }
 
 bool AdNetworksManagerCap::RewardedVideoLoaded(const std::string& name) {
-    CheckReset();
-    const AdNetworks::RewardedAdUnit* unit = ad()->GetRewardedVideo(name);
-    if (unit == nullptr) {
-        CapLog("CANT FOUND UNIT " + name);
-        return false;
-    }
-    const std::string& id = unit->identifier();
-    const int cap = Cap(id);
-    if (Count(id) < cap) {
-        const bool loaded = ad()->RewardedVideoLoaded(name);
-        CapLog(std::string("Rewarded is ") + (loaded ? "True" : "False"));
-        return loaded;
-    }
-    CapLog("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
-    return false;
+    return RewardedBelowCap(name, [this, &name] { return ad()->RewardedVideoLoaded(name); });
 }
 
 bool AdNetworksManagerCap::IsRewardedVideoReady(const std::string& name) {
+    return RewardedBelowCap(name, [this, &name] { return ad()->IsRewardedVideoReady(name); });
+}
+
+bool AdNetworksManagerCap::RewardedBelowCap(const std::string& name,
+                                            const std::function<bool()>& query) {
     CheckReset();
     const AdNetworks::RewardedAdUnit* unit = ad()->GetRewardedVideo(name);
     if (unit == nullptr) {
@@ -309,9 +300,9 @@ bool AdNetworksManagerCap::IsRewardedVideoReady(const std::string& name) {
     const std::string& id = unit->identifier();
     const int cap = Cap(id);
     if (Count(id) < cap) {
-        const bool ready = ad()->IsRewardedVideoReady(name);
-        CapLog(std::string("Rewarded is ") + (ready ? "True" : "False"));
-        return ready;
+        const bool answer = query();
+        CapLog(std::string("Rewarded is ") + (answer ? "True" : "False"));
+        return answer;
     }
     CapLog("Rewarded " + AdNetworksHelper::Tag(id) + " not loaded cuz cap " + std::to_string(cap));
     return false;

@@ -65,6 +65,8 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
     void OnDestroySingleton() override;
 
   private:
+    // The rewarded queries: the real manager's answer while the unit's id is below its cap.
+    bool RewardedBelowCap(const std::string& name, const std::function<bool()>& query);
     // The extension's log line, marked as the counter's.
     void CapLog(const std::string& message) const { Log("###ADSCOUNTER " + message); }
     std::vector<std::string>& KeysCache();

@@ -81,7 +81,7 @@ void MaxAdsRewardedAdUnit::Attach() {
                    unit->Log("Rewarded " + AdNetworksHelper::Tag(id) + "  " +
                              AdNetworksHelper::Tag(unit->identifierAndroid) + " " +
                              (matches ? "True" : "False"));
-                   if (matches) unit->_isRewarded = true;
+                   if (matches) unit->MarkRewarded();
                });
 }
 

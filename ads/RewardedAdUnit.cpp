@@ -24,6 +24,17 @@ void RewardedAdUnit::Show() {
     AdUnitDelayed::Show(true);
 }
 
+engine::Event<>& RewardedAdUnit::RewardReceived() {
+    static engine::Event<> event;
+    return event;
+}
+
+void RewardedAdUnit::MarkRewarded() {
+    const bool first = !_isRewarded;
+    _isRewarded = true;
+    if (first) RewardReceived().Raise();
+}
+
 void RewardedAdUnit::InvokeAndClear() {
     Log(std::string("!! InvokeAndClear  ") + (_isRewarded ? "True" : "False"));
     const bool rewarded = _isRewarded;

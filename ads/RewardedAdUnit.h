@@ -13,6 +13,12 @@ class RewardedAdUnit : public AdUnitDelayed {
     engine::Event<bool> OnRewardVideoWatched;
     int counterReward = 0;  // since launch
 
+    // Raised on the main thread when a showing earns its reward (once per showing), before
+    // the video closes and its callback pays: whoever pays can make the reward durable now.
+    static engine::Event<>& RewardReceived();
+    // The SDK's reward event for this unit's showing.
+    void MarkRewarded();
+
     void Initialize(bool consent, AdNetworksManager* caller) override;
 
     // Stores the callback of this request, then the delayed show with forcing.

@@ -16,6 +16,10 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 
+// What separates words: the white space the word split below stops at. The rest of a line
+// after its words is found with the same set, so both readings see the same words.
+constexpr std::string_view kSpace = " \t\n\v\f\r";
+
 std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
     std::istringstream in{std::string(line)};
@@ -27,16 +31,14 @@ std::vector<std::string> Words(std::string_view line) {
 std::string RestAfter(std::string_view line, int skip) {
     std::size_t pos = 0;
     for (int i = 0; i < skip; ++i) {
-        pos = line.find_first_not_of(" \t", pos);
-        pos = line.find_first_of(" \t", pos);
+        pos = line.find_first_not_of(kSpace, pos);
+        pos = line.find_first_of(kSpace, pos);
         if (pos == std::string_view::npos) return {};
     }
-    pos = line.find_first_not_of(" \t", pos);
+    pos = line.find_first_not_of(kSpace, pos);
     if (pos == std::string_view::npos) return {};
     std::string rest(line.substr(pos));
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) {
-        rest.pop_back();
-    }
+    while (!rest.empty() && kSpace.find(rest.back()) != std::string_view::npos) rest.pop_back();
     return rest;
 }
 

@@ -26,4 +26,26 @@ bool PayRewardIntoGame(shell::RewardedVideoType reward, int hints) {
     return false;
 }
 
+bool PayRewardAtStart(shell::RewardedVideoType reward, int hints) {
+    using game::GameManager;
+    switch (reward) {
+        case shell::RewardedVideoType::HINT:
+            GameManager::SetHints(GameManager::Hints() + hints);
+            return true;
+        case shell::RewardedVideoType::MISTAKE:
+            // The lose screen marks its game to be replaced; only such a game is forgiven.
+            if (GameManager::HasToLoadNew() != 1 || GameManager::Mistakes() < 3) {
+                engine::LogError(
+                    "RewardedVideoButton: no lost game is stored to take a mistake back");
+                return false;
+            }
+            GameManager::SetMistakes(GameManager::Mistakes() - 1);
+            GameManager::SetHasToLoadNew(0);
+            return true;
+        case shell::RewardedVideoType::NONE:
+            break;
+    }
+    return false;
+}
+
 }  // namespace scene

@@ -10,4 +10,9 @@ namespace scene {
 // The payer of every RewardedVideoButton of the game scene.
 bool PayRewardIntoGame(shell::RewardedVideoType reward, int hints);
 
+// Pays a reward the last run received but did not pay, into the stored game before the scene
+// reads it: HINT adds to the stock; MISTAKE takes one back from the stored lost game, which
+// is then continued instead of replaced. False (logged) when no lost game is stored.
+bool PayRewardAtStart(shell::RewardedVideoType reward, int hints);
+
 }  // namespace scene

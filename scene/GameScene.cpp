@@ -42,9 +42,9 @@
 #include "scene/NativeDialogLooks.h"
 #include "scene/ReviewCardLooks.h"
 #include "scene/SocialLogin.h"
-#include "sdk/facebook/FacebookSdk.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
+#include "sdk/facebook/FacebookSdk.h"
 #include "sdk/gaid/GaidPlugin.h"
 #include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
@@ -56,7 +56,9 @@
 #include "services/engagement/RateUsPopupController.h"
 #include "services/telemetry/FirebaseCrashlytics.h"
 #include "services/telemetry/FirebaseLogger.h"
+#include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/NetworkStatsSender.h"
+#include "services/telemetry/VpnCheckerController.h"
 #include "shell/BaseController.h"
 #include "shell/DialogController.h"
 #include "shell/DialogTemplates.h"
@@ -64,8 +66,6 @@
 #include "shell/SafeAreaHelper.h"
 #include "shell/ScreenScaler.h"
 #include "shell/Toast.h"
-#include "services/telemetry/GAIDGetter.h"
-#include "services/telemetry/VpnCheckerController.h"
 
 namespace scene {
 namespace {
@@ -780,6 +780,7 @@ struct Builder {
     }
 
     void Build() {
+        shell::RewardedVideoButton::PayPendingReward(&PayRewardAtStart);
         shell::CreateBaseController(world, "Game");
         shell::CreateScreenScaler(world);
         GameObject& system = world.Create("GameManager");
@@ -1022,8 +1023,7 @@ struct Builder {
         });
         flow->AddCover("consent panel", shown(consentPanel.get()));
         flow->AddCover("vpn check", [] {
-            const services::VpnCheckerController* checker =
-                services::VpnCheckerController::live();
+            const services::VpnCheckerController* checker = services::VpnCheckerController::live();
             return checker != nullptr && checker->IsLayerUp();
         });
         flow->AddCover("explanation", [ref = engine::MakeRef(explain)] {

@@ -39,11 +39,21 @@ class RewardedVideoButton : public engine::Behaviour {
     // The payout of a closed video with this button's current kind and payer.
     void HandleRewardBasedVideoRewarded(bool isRewarded);
 
+    // A reward is durable from the moment the video reports it: the preference store then
+    // holds it under kPendingKey ("hint N" or "mistake") until the payout, which clears it in
+    // the same transaction. A run killed in between leaves it for the next start, where this
+    // pays it once through `pay` (the payer for a game that has only just been set up) and
+    // clears it. Call before anything reads the game's counters.
+    static constexpr const char* kPendingKey = "RewardedPayoutPending";
+    static void PayPendingReward(const RewardPayer& pay);
+
   protected:
     void OnEnable() override;
 
   private:
     static void PayOut(RewardedVideoType reward, const RewardPayer& pay, bool isRewarded);
+    // Records the kind of the video being shown, for its reward event.
+    static void Expect(RewardedVideoType reward);
 };
 
 }  // namespace shell

@@ -9,6 +9,16 @@
 
 namespace engine {
 
+namespace detail {
+// Handlers held by every Event of the process, for leak checks (a soak, a test).
+inline std::atomic<std::int64_t> liveEventHandlers{0};
+}  // namespace detail
+
+// How many handlers all Events hold together right now.
+inline std::int64_t LiveEventHandlers() {
+    return detail::liveEventHandlers.load();
+}
+
 // A multicast callback. Adding and removing are safe from any thread; a raise calls the
 // handlers present when it began, skipping any removed meanwhile, so a handler may remove
 // itself (or another) while it runs. Handlers added during a raise wait for the next one.
@@ -21,6 +31,7 @@ class Event {
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event() { detail::liveEventHandlers.fetch_sub(static_cast<std::int64_t>(slots_.size())); }
 
     Token Add(Handler handler) {
         auto slot = std::make_shared<Slot>();
@@ -28,6 +39,7 @@ class Event {
         std::lock_guard lock(mutex_);
         slot->token = nextToken_++;
         slots_.push_back(slot);
+        detail::liveEventHandlers.fetch_add(1);
         return slot->token;
     }
 
@@ -37,6 +49,7 @@ class Event {
             if ((*it)->token == token) {
                 (*it)->live.store(false);
                 slots_.erase(it);
+                detail::liveEventHandlers.fetch_sub(1);
                 return true;
             }
         }
@@ -46,6 +59,7 @@ class Event {
     void Clear() {
         std::lock_guard lock(mutex_);
         for (auto& slot : slots_) slot->live.store(false);
+        detail::liveEventHandlers.fetch_sub(static_cast<std::int64_t>(slots_.size()));
         slots_.clear();
     }
 

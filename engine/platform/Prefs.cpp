@@ -90,6 +90,7 @@ struct Slot {
 class Store {
   public:
     ~Store() {
+        Release();              // a batch still open when the file closes commits as one
         SetWriteBehind(false);  // everything set is committed before the file closes
         for (sqlite3_stmt* stmt : {upsert_, select_, remove_, removeAll_}) {
             sqlite3_finalize(stmt);
@@ -112,19 +113,15 @@ class Store {
     void Set(std::string_view key, ValueType type, Slot slot) {
         slot.present = true;
         slot.type = type;
+        if (holding_) {
+            Replace(group_, key, slot);
+            cache_[std::string(key)] = std::move(slot);
+            return;
+        }
         if (writer_.joinable()) {
             {
                 std::lock_guard lock(queueMutex_);
-                // A row still waiting is replaced: the whole queue commits as one transaction.
-                bool replaced = false;
-                for (auto& [pendingKey, pendingSlot] : queue_) {
-                    if (pendingKey == key) {
-                        pendingSlot = slot;
-                        replaced = true;
-                        break;
-                    }
-                }
-                if (!replaced) queue_.emplace_back(std::string(key), slot);
+                Replace(queue_, key, slot);
                 ++enqueued_;
             }
             queued_.notify_one();
@@ -137,6 +134,30 @@ class Store {
             return Fail("cannot set", key, rc);
         }
         cache_[std::string(key)] = std::move(slot);
+    }
+
+    // While held, Sets wait in memory (reads see them); Release hands them on as one unit: to
+    // the writer's queue, which it always takes whole into one transaction, or straight into
+    // one transaction of their own.
+    void Hold() { holding_ = true; }
+    void Release() {
+        if (!holding_) return;
+        holding_ = false;
+        if (group_.empty()) return;
+        std::vector<std::pair<std::string, Slot>> rows;
+        rows.swap(group_);
+        if (writer_.joinable()) {
+            {
+                std::lock_guard lock(queueMutex_);
+                for (auto& [key, slot] : rows) Replace(queue_, key, slot);
+                enqueued_ += rows.size();
+            }
+            queued_.notify_one();
+            return;
+        }
+        if (!CommitBatch(rows)) {
+            for (const auto& [key, slot] : rows) cache_.erase(key);  // the table decides again
+        }
     }
 
     // Write-behind: Sets return at once and a writer thread commits them in order, in batches,
@@ -205,6 +226,7 @@ class Store {
     bool Has(std::string_view key) { return Lookup(key).present; }
 
     void Delete(std::string_view key) {
+        std::erase_if(group_, [&](const auto& row) { return row.first == key; });
         Flush();  // a queued Set of the key must not land after the delete
         std::lock_guard lock(dbMutex_);
         Use use(remove_);
@@ -215,6 +237,7 @@ class Store {
     }
 
     void DeleteAll() {
+        group_.clear();
         Flush();
         std::lock_guard lock(dbMutex_);
         Use use(removeAll_);
@@ -238,6 +261,19 @@ class Store {
 
   private:
     Store() = default;
+
+    // A row still waiting is replaced in place: the rows it waits with commit in one
+    // transaction, so its position among them does not matter.
+    static void Replace(std::vector<std::pair<std::string, Slot>>& rows, std::string_view key,
+                        const Slot& slot) {
+        for (auto& [pendingKey, pendingSlot] : rows) {
+            if (pendingKey == key) {
+                pendingSlot = slot;
+                return;
+            }
+        }
+        rows.emplace_back(std::string(key), slot);
+    }
 
     // Binds and runs the upsert of one row; the caller holds dbMutex_.
     int Upsert(std::string_view key, const Slot& slot) {
@@ -284,20 +320,27 @@ class Store {
     }
 
     // One transaction for the batch; a row that fails is logged and the rest still commit.
-    void CommitBatch(const std::vector<std::pair<std::string, Slot>>& batch) {
+    // False when anything failed.
+    bool CommitBatch(const std::vector<std::pair<std::string, Slot>>& batch) {
         std::lock_guard lock(dbMutex_);
+        bool ok = true;
         const bool inTransaction = batch.size() > 1 && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr,
                                                                     nullptr, nullptr) == SQLITE_OK;
         for (const auto& [key, slot] : batch) {
-            if (const int rc = Upsert(key, slot); rc != SQLITE_DONE) Fail("cannot set", key, rc);
+            if (const int rc = Upsert(key, slot); rc != SQLITE_DONE) {
+                Fail("cannot set", key, rc);
+                ok = false;
+            }
         }
         if (inTransaction) {
             if (const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
                 rc != SQLITE_OK) {
                 Fail("cannot commit " + std::to_string(batch.size()) + " changes", {}, rc);
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                ok = false;
             }
         }
+        return ok;
     }
 
     // The code's meaning, plus the connection's detail when it adds anything.
@@ -433,6 +476,9 @@ class Store {
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* removeAll_ = nullptr;
 
+    bool holding_ = false;  // main thread only, as every Set
+    std::vector<std::pair<std::string, Slot>> group_;
+
     std::thread writer_;
     std::mutex queueMutex_;
     std::condition_variable queued_, drained_;
@@ -446,6 +492,7 @@ struct State {
     bool opened = false;     // by Open, as opposed to lazily on first use
     bool lazyTried = false;  // one warning and one in-memory store until Close
     bool writeBehind = false;
+    int batchDepth = 0;  // open Prefs::Batch scopes
 };
 
 State& state() {
@@ -513,6 +560,7 @@ namespace {
 Status Opened(Status status) {
     State& s = state();
     if (s.store && s.writeBehind) s.store->SetWriteBehind(true);
+    if (s.store && s.batchDepth > 0) s.store->Hold();
     return status;
 }
 }  // namespace
@@ -644,6 +692,18 @@ void Prefs::SetWriteBehind(bool on) {
     State& s = state();
     s.writeBehind = on;
     if (s.store) s.store->SetWriteBehind(on);
+}
+
+Prefs::Batch::Batch() {
+    State& s = state();
+    if (s.batchDepth++ == 0) {
+        if (Store* store = Current()) store->Hold();
+    }
+}
+
+Prefs::Batch::~Batch() {
+    State& s = state();
+    if (--s.batchDepth == 0 && s.store) s.store->Release();
 }
 
 void Prefs::Flush() {

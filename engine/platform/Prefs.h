@@ -52,6 +52,17 @@ class Prefs {
     // by default, where every Set is committed before it returns. Kept across Open.
     static void SetWriteBehind(bool on);
     static void Flush();
+
+    // The Sets made while a Batch lives (the outermost, when nested) commit in one transaction
+    // when it ends: after a kill the file holds all of them or none. Reads see them at once.
+    // For values that only mean something together (a payout and the mark that it is paid).
+    class Batch {
+      public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 };
 
 }  // namespace engine

@@ -99,7 +99,10 @@ Result<RgbaImage> DecodeImage(std::string_view bytes) {
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return Error{std::string("cannot read the picture: ") + SDL_GetError()};
-    SurfacePtr decoded(IMG_LoadTyped_RW(rw, /*freesrc=*/1, png ? "PNG" : "JPG"));
+    // The format's own decoder alone: the library's general loader would hand bytes its JPEG
+    // test refuses to its other decoders (a vector drawing anywhere in them, for one).
+    SurfacePtr decoded(png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
     if (decoded == nullptr) return Error{std::string("cannot decode: ") + IMG_GetError()};
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (rgba == nullptr) return Error{std::string("cannot convert: ") + SDL_GetError()};

@@ -39,6 +39,17 @@ struct TextCommand {
     bool bold = false;
 };
 
+inline bool operator==(const ShapeCommand& a, const ShapeCommand& b) {
+    return a.rect == b.rect && a.color == b.color && a.shape == b.shape &&
+           a.cornerRadius == b.cornerRadius && a.icon == b.icon &&
+           a.rotationDegrees == b.rotationDegrees && a.picture == b.picture;
+}
+inline bool operator==(const TextCommand& a, const TextCommand& b) {
+    return a.rect == b.rect && a.text == b.text && a.fontSize == b.fontSize && a.color == b.color &&
+           a.alignment == b.alignment && a.wrap == b.wrap && a.bold == b.bold;
+}
+
+// Declared before DrawCommand, whose defaulted comparison uses them (clang requires it).
 struct DrawCommand {
     // None: an empty slot that draws nothing (a retained list keeps one for a hidden graphic,
     // so the commands after it keep their places).
@@ -50,16 +61,6 @@ struct DrawCommand {
 
     friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
-
-inline bool operator==(const ShapeCommand& a, const ShapeCommand& b) {
-    return a.rect == b.rect && a.color == b.color && a.shape == b.shape &&
-           a.cornerRadius == b.cornerRadius && a.icon == b.icon &&
-           a.rotationDegrees == b.rotationDegrees && a.picture == b.picture;
-}
-inline bool operator==(const TextCommand& a, const TextCommand& b) {
-    return a.rect == b.rect && a.text == b.text && a.fontSize == b.fontSize && a.color == b.color &&
-           a.alignment == b.alignment && a.wrap == b.wrap && a.bold == b.bold;
-}
 
 // Commands back to front. A list also knows how it last changed, so a renderer that drew the
 // version before can repaint only what changed: either some commands were rewritten in place

@@ -22,6 +22,12 @@ float Label::preferredWidth() const {
     return g_measurer->Measure(text_, fontSize_, bold_, 0.0f).x;
 }
 
+void Label::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    SizeChanged();
+}
+
 void Label::SizeChanged() {
     SetDirty();
     if (const GameObject* parent = gameObject().parent()) {

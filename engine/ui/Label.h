@@ -17,11 +17,7 @@ class Label : public Graphic, public LayoutSource {
     Label() { SetRaycastTarget(false); }
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text) {
-        if (text == text_) return;
-        text_ = std::move(text);
-        SizeChanged();
-    }
+    void SetText(std::string text);
     float fontSize() const { return fontSize_; }
     void SetFontSize(float size) { SetSizing(fontSize_, size); }
     TextAnchor alignment() const { return alignment_; }

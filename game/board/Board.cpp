@@ -284,4 +284,13 @@ engine::Status ValidateBoard(const DataGame& game) {
     return {};
 }
 
+engine::Result<DataGame> ReadBoardDocument(std::string_view text) {
+    engine::Result<DataGame> game = engine::json::FromText<DataGame>(text);
+    if (!game) return engine::Error{"does not parse: " + game.error()};
+    if (engine::Status valid = ValidateBoard(*game); !valid) {
+        return engine::Error{"is not a playable board: " + valid.error()};
+    }
+    return game;
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/board/DataRecords.h"
@@ -144,5 +145,9 @@ std::string JoinMoves(const std::vector<std::string>& ids);
 // A board document that can be put on the cells: exactly 81 records, digits 0–9,
 // solutions 1–9, clues showing their solution. The reason otherwise.
 engine::Status ValidateBoard(const DataGame& game);
+// A board document as text (a level document or the saved board), read strictly and checked
+// as a whole: the cells to put on the board, or why they cannot be ("does not parse: …",
+// "is not a playable board: …").
+engine::Result<DataGame> ReadBoardDocument(std::string_view text);
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
+#include "game/board/Board.h"
 #include "game/board/BoardText.h"
 #include "shell/Toast.h"
 
@@ -204,6 +205,20 @@ engine::Result<DataGame> GameManager::ReadSavedGame() {
         engine::json::FromText<DataGame>(Prefs::GetString(KEY_SAVED_GAME));
     if (!game) return engine::Error{"saved game does not parse: " + game.error()};
     return game;
+}
+
+engine::Result<DataGame> GameManager::ReadContinuableGame(bool keepDamaged) {
+    engine::Result<DataGame> saved = ReadSavedGame();
+    const engine::Status valid =
+        saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
+    if (valid) return saved;
+    if (keepDamaged) {
+        const std::string text = Prefs::GetString(KEY_SAVED_GAME);
+        engine::LogError("the saved board cannot be continued (" + valid.error() +
+                         "); it is kept under '" + KEY_DAMAGED_SAVE + "'");
+        Prefs::SetString(KEY_DAMAGED_SAVE, text);
+    }
+    return engine::Error{valid.error()};
 }
 
 DataGame GameManager::SavedGame() {

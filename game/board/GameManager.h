@@ -39,6 +39,7 @@ class GameManager : public engine::Behaviour {
     static constexpr const char* KEY_LAST_LOADED_PREFIX = "LastLoaded_";
     static constexpr const char* KEY_HAS_TO_LOAD_NEW = "LoadNew_";
     static constexpr const char* KEY_SAVED_GAME = "savedGame";
+    static constexpr const char* KEY_DAMAGED_SAVE = "savedGame_damaged";
     static constexpr const char* KEY_HIGH_SCORE_PREFIX = "HighScore";
 
     // The best time of a difficulty not yet won: the largest finite float.
@@ -94,6 +95,10 @@ class GameManager : public engine::Behaviour {
     // The saved board, or why the stored text is not one. An absent key reads as the empty
     // board, as in SavedGame.
     static engine::Result<DataGame> ReadSavedGame();
+    // The saved board when it can be continued (it parses and is playable), else why not.
+    // With `keepDamaged` a stored text that cannot be continued is first copied under
+    // KEY_DAMAGED_SAVE and logged, so the new game saved over it later loses nothing.
+    static engine::Result<DataGame> ReadContinuableGame(bool keepDamaged);
     // Best completion time in seconds of the current difficulty; kNoHighScore when none.
     static float HighScoreTime();
     static void SetHighScoreTime(float seconds);

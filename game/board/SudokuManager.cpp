@@ -33,7 +33,6 @@ namespace game {
 namespace {
 
 constexpr const char* kMovesKey = "moves";
-constexpr const char* kDamagedSaveKey = "savedGame_damaged";
 constexpr double kFlashStep = 0.05;
 
 const char* LevelPrefix(GameManager::GameModeType mode) {
@@ -88,8 +87,8 @@ engine::Routine SudokuManager::StartUp() {
 // continued; a paused one stays covered, a damaged one shows nothing.
 void SudokuManager::ShowSavedBoard() {
     if (!HasGameToContinue() || GameManager::IsGamePause()) return;
-    engine::Result<DataGame> saved = GameManager::ReadSavedGame();
-    if (!saved || !ValidateBoard(*saved)) return;  // LoadLastSave reports it
+    engine::Result<DataGame> saved = GameManager::ReadContinuableGame(false);
+    if (!saved) return;  // LoadLastSave reports it
     board_.Apply(*saved);
     for (Block* block : blocks_) block->UpdateUI();
 }
@@ -176,13 +175,9 @@ std::optional<DataGame> SudokuManager::ReadLevel(GameManager::GameModeType mode,
         engine::LogError("level " + path + ": " + text.error());
         return std::nullopt;
     }
-    engine::Result<DataGame> game = engine::json::FromText<DataGame>(*text);
+    engine::Result<DataGame> game = ReadBoardDocument(*text);
     if (!game) {
-        engine::LogError("level " + path + " does not parse: " + game.error());
-        return std::nullopt;
-    }
-    if (engine::Status valid = ValidateBoard(*game); !valid) {
-        engine::LogError("level " + path + " is not a playable board: " + valid.error());
+        engine::LogError("level " + path + " " + game.error());
         return std::nullopt;
     }
     return std::move(game).value();
@@ -294,16 +289,10 @@ void SudokuManager::RestartGame() {
 }
 
 void SudokuManager::LoadLastSave() {
-    engine::Result<DataGame> saved = GameManager::ReadSavedGame();
-    engine::Status valid =
-        saved ? ValidateBoard(*saved) : engine::Status(engine::Error{saved.error()});
-    if (!valid) {
-        // Keep the text for a person to look at and ask for a new game; the level walk of the
-        // difficulty stays where it was.
-        const std::string text = engine::Prefs::GetString(GameManager::KEY_SAVED_GAME);
-        engine::LogError("the saved board cannot be continued (" + valid.error() +
-                         "); it is kept under '" + kDamagedSaveKey + "'");
-        engine::Prefs::SetString(kDamagedSaveKey, text);
+    // A board that cannot be continued is kept for a person to look at and a new game is
+    // asked for; the level walk of the difficulty stays where it was.
+    engine::Result<DataGame> saved = GameManager::ReadContinuableGame(true);
+    if (!saved) {
         onChooseDifficulty.Raise();
         return;
     }
@@ -355,6 +344,8 @@ void SudokuManager::SetNumber(int i) {
     if (!TakesEntry() || i < 1 || i > 9) return;
     const std::optional<int> selected = board_.Selected();
     if (!selected || !board_.IsEditable(*selected)) return;
+    // The entry, the mistake it may be and the saved board are stored together.
+    engine::Prefs::Batch batch;
     if (PencilOn) {
         GameManager::PlaySound(editNoteClip);
         (void)board_.ToggleNote(*selected, i);  // editable and 1-9: always a change
@@ -439,6 +430,8 @@ void SudokuManager::GetHint() {
     if (!board_.IsEditable(*selected)) return;
     const Cell& cell = board_.cell(*selected);
     if (cell.num == cell.andNum) return;
+    // The hint spent and the digit it put in are stored together.
+    engine::Prefs::Batch batch;
     GameManager::SetHints(GameManager::Hints() - 1);
     GameManager::SetHintsUsed(GameManager::HintsUsed() + 1);
     UpdateUI();

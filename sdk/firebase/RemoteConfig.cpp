@@ -58,8 +58,9 @@ std::string TextOf(const DefaultValue& value) {
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-// The server's reply as values; nullopt, with the reason, when it is not a JSON object.
-std::optional<Values> ParseReply(const std::string& body, std::string& reason) {
+}  // namespace
+
+std::optional<Values> ParseFetchReply(std::string_view body, std::string& reason) {
     nlohmann::json root = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded() || !root.is_object()) {
         reason = "the reply is not a JSON object";
@@ -81,8 +82,6 @@ std::optional<Values> ParseReply(const std::string& body, std::string& reason) {
     }
     return values;
 }
-
-}  // namespace
 
 std::int64_t ConfigValue::LongValue() const {
     const std::string_view s = SkipPlus(TrimSpace(text));
@@ -235,7 +234,7 @@ FetchTask RemoteConfig::Conclude(const FetchOutcome& outcome, double cacheExpira
     }
     if (!reply.error.empty()) return fail(reply.error);
     std::string reason;
-    std::optional<Values> values = ParseReply(reply.body, reason);
+    std::optional<Values> values = ParseFetchReply(reply.body, reason);
     if (!values) return fail(reason);
     return succeed(std::move(*values));
 }

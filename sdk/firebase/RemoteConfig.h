@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,6 +62,12 @@ struct FetchOutcome {
 };
 
 using DefaultValue = std::variant<std::string, bool, std::int64_t, double>;
+
+// A fetch reply's body as the fetched values: a JSON object of key -> value, text as is,
+// numbers as their JSON text, booleans as "true"/"false"; values of other kinds are skipped
+// with a log line. Nothing, with the reason, when the body is not a JSON object.
+std::optional<std::map<std::string, std::string, std::less<>>> ParseFetchReply(
+    std::string_view body, std::string& reason);
 
 // The remote configuration store: defaults, the last fetched values and the active ones.
 // Safe from any thread.

@@ -82,7 +82,7 @@ std::map<std::string, sdk::firebase::DefaultValue> ForService(
     const std::map<std::string, std::variant<std::string, bool>>& defaults) {
     std::map<std::string, sdk::firebase::DefaultValue> out;
     for (const auto& [key, value] : defaults) {
-        std::visit([&out, &key](const auto& v) { out.emplace(key, v); }, value);
+        std::visit([&out, &name = key](const auto& v) { out.emplace(name, v); }, value);
     }
     return out;
 }

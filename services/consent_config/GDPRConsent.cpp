@@ -214,6 +214,7 @@ void GDPRConsent::submitUserConsentAds(bool value, bool isSave) {
 }
 
 void GDPRConsent::OnRecieveConsentFromPanel(bool isAds, bool isAnalytics) {
+    engine::Prefs::Batch batch;  // the answer is stored whole or not at all
     submitUserConsentAnalytics(isAnalytics, true);
     submitUserConsentAds(isAds, true);
 }
@@ -341,13 +342,17 @@ bool GDPRConsent::TakeReply(const engine::HttpRequest& request) {
     return true;
 }
 
-void GDPRConsent::ApplyData(const std::string& json) {
+std::vector<GdprTextItem> GDPRConsent::DocumentTexts(std::string_view body) {
     try {
-        _data = nlohmann::json::parse(json).get<GdprData>().data;
+        return nlohmann::json::parse(body).get<GdprData>().data;
     } catch (const std::exception& e) {
-        _data = GetDefaultJsonData();
         engine::LogError("#GDPR_Consent ERROR: " + engine::log::Excerpt(e.what()));
+        return GetDefaultJsonData();
     }
+}
+
+void GDPRConsent::ApplyData(const std::string& json) {
+    _data = DocumentTexts(json);
     OnDataLoaded.Raise();
     if (GDPRPanel* panel = Panel()) {
         panel->ShowPanel([ref = engine::MakeRef(this)](bool isAds, bool isAnalytics) {

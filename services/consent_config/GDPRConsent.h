@@ -87,6 +87,9 @@ class GDPRConsent : public kit::SingletonMono<GDPRConsent> {
     // The texts used when the downloaded body is not a document.
     static std::vector<GdprTextItem> GetDefaultJsonData();
 
+    // The texts of a downloaded body: its items when it is a consent document, else the
+    // built-in texts (logged).
+    static std::vector<GdprTextItem> DocumentTexts(std::string_view body);
     // Applies a downloaded body and shows the panel with its texts.
     void ApplyData(const std::string& json);
 

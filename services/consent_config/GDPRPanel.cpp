@@ -10,6 +10,12 @@
 
 namespace services {
 
+namespace {
+// A real partner list has a few dozen lines; a document of millions of empty lines must not
+// become millions of screen objects.
+constexpr std::size_t kMaxLinkRows = 200;
+}  // namespace
+
 void GDPRPanel::ShowPanel(std::function<void(bool isAds, bool isAnalytics)> onConsent) {
     _onConsent = std::move(onConsent);
     gameObject().SetActive(true);
@@ -60,7 +66,14 @@ void GDPRPanel::SetTexts() {
             "the partner links are not shown");
         return;
     }
-    for (const std::string& piece : SplitLinks(*links)) {
+    const std::vector<std::string> pieces = SplitLinks(*links);
+    if (pieces.size() > kMaxLinkRows) {
+        engine::LogError("#GDPR_Consent ERROR: the partner list has " +
+                         std::to_string(pieces.size()) + " lines; the first " +
+                         std::to_string(kMaxLinkRows) + " are shown");
+    }
+    for (const std::string& piece : pieces) {
+        if (rows_.size() >= kMaxLinkRows) break;
         engine::GameObject& row =
             gameObject().world().Instantiate(rowTemplate, &parent->gameObject());
         // Numbered in order, so each line can be found by name.

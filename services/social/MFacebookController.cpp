@@ -183,9 +183,13 @@ engine::Routine MFacebookController::ProfileDownload(std::string userId, int siz
         }
     }
     loggedUser = FacebookUser{userId, avatar, ProfileName(userId)};
-    SaveUserData();
-    CheckFirstLogin();
-    SetSuccessfullLoginsCount(successfullLoginsCount() + 1);
+    {
+        // The user, the first login's hints and the count that marks them paid: together.
+        engine::Prefs::Batch batch;
+        SaveUserData();
+        CheckFirstLogin();
+        SetSuccessfullLoginsCount(successfullLoginsCount() + 1);
+    }
     onLoginSuccess();
     if (onLoginAction) onLoginAction();
 }

@@ -53,6 +53,11 @@ ServerResponseData ReadServerResponse(std::string_view body) {
     return data;
 }
 
+ServerResponseData ReadServerReply(int status, std::string_view error, std::string_view body) {
+    if (!error.empty() || status < 1 || status >= 400) return ServerResponseData{};
+    return ReadServerResponse(body);
+}
+
 void VpnCheckerController::Log(std::string_view msg) const {
     if (isLog) engine::Log("###VpnCheck: " + std::string(msg));
 }
@@ -393,12 +398,11 @@ engine::Routine VpnCheckerController::RequestData(engine::Ref<VpnCheckerControll
             !request->error().empty() || request->status() == 0 || request->status() >= 400;
         if (failed) {
             checker->Log("= Request Error: " + request->error());
-            checker->_severData = ServerResponseData{};
         } else {
             checker->Log("= Request responce: " +
                          engine::log::Excerpt(request->text(), kLoggedBodyBytes));
-            checker->_severData = ReadServerResponse(request->text());
         }
+        checker->_severData = ReadServerReply(request->status(), request->error(), request->text());
         checker->isDataRetrieved = true;
     } else if (!checker->_isTestPassed) {
         checker->ShowNotice("", message_timeout, "Ok", false);

@@ -27,6 +27,9 @@ struct ServerResponseData {
 // Reads a reply body: a JSON object whose "isValidUser" is a boolean gives that verdict;
 // any other body (not JSON, not an object, no such field, another kind) means not valid.
 ServerResponseData ReadServerResponse(std::string_view body);
+// The verdict of a whole reply: a transport error, no status or a status of 400 and above
+// mean not valid whatever the body says; otherwise the body decides.
+ServerResponseData ReadServerReply(int status, std::string_view error, std::string_view body);
 
 // Keeps the game behind a blocking layer while a VPN is up, unless the maker's server vouches
 // for the player. The layer fades in at start and whenever the test is set back; it goes once

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "app/HeadlessScript.h"
 #include "engine/platform/Prefs.h"
@@ -115,6 +117,25 @@ TEST(HeadlessScript, WaitsMustBeFiniteAndVisibilityChecksNameOneObject) {
     EXPECT_EQ((*parsed)[2].kind, Kind::ExpectVisible);
     EXPECT_EQ((*parsed)[2].name, "ButtonEasy");
     EXPECT_EQ((*parsed)[3].kind, Kind::ExpectHidden);
+}
+
+// The words of a line and the value after them are split at the same white space: a
+// carriage return, vertical tab or form feed between words (a file edited elsewhere) never
+// leaves an expectation without its value or with part of its name.
+TEST(HeadlessScript, AnyWhiteSpaceSeparatesTheNameFromTheValue) {
+    const std::pair<std::string, std::pair<const char*, const char*>> cases[] = {
+        {"expect-pref Hints\r3", {"Hints", "3"}},
+        {"expect-pref\vHints\v3", {"Hints", "3"}},
+        {"expect-text\fLabelTime\f00 : 01\f", {"LabelTime", "00 : 01"}},
+        {"expect-text LabelTime \v 00 : 01\r", {"LabelTime", "00 : 01"}},
+    };
+    for (const auto& [line, expected] : cases) {
+        auto parsed = ParseScript(line);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        ASSERT_EQ(parsed->size(), 1u);
+        EXPECT_EQ((*parsed)[0].name, expected.first);
+        EXPECT_EQ((*parsed)[0].value, expected.second);
+    }
 }
 
 class Binary : public ::testing::Test {

@@ -57,3 +57,23 @@ TEST(Event, AddRemoveAndRaiseFromManyThreads) {
     EXPECT_EQ(sum.load(), 8000);
     EXPECT_EQ(event.Count(), 1u);
 }
+
+// The process-wide count a leak check reads: every way a handler leaves gives its slot back.
+TEST(Event, LiveHandlerCountFollowsAddRemoveClearAndDestruction) {
+    const std::int64_t base = engine::LiveEventHandlers();
+    {
+        Event<int> a;
+        Event<> b;
+        auto token = a.Add([](int) {});
+        a.Add([](int) {});
+        b.Add([] {});
+        b.Add([] {});
+        EXPECT_EQ(engine::LiveEventHandlers(), base + 4);
+        a.Remove(token);
+        a.Remove(token);  // a second removal of the same token gives nothing back
+        EXPECT_EQ(engine::LiveEventHandlers(), base + 3);
+        b.Clear();
+        EXPECT_EQ(engine::LiveEventHandlers(), base + 1);
+    }
+    EXPECT_EQ(engine::LiveEventHandlers(), base) << "a destroyed event's handlers are gone";
+}

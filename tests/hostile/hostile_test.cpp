@@ -179,9 +179,9 @@ TEST_F(HostileHttp, EveryCaseEndsWithAnErrorOrAWholeBodyAndTheCapHoldsOnTheDecod
         EXPECT_EQ(blocking.body, c.body);
         EXPECT_EQ(server.requests(), c.requests);
     }
-    // The bomb decodes to 1 GiB and the 10 MB body is 10 MB: a cap that held on the wire
-    // alone, or not at all, would have taken at least that.
-    EXPECT_LT(PeakRssKb() - peakBefore, 96 * 1024) << "peak grew by more than 96 MB";
+    // The bomb decodes to 1 GiB: a cap that held on the wire alone, or not at all, would have
+    // taken at least that. The bound leaves room for a sanitizer's own bookkeeping.
+    EXPECT_LT(PeakRssKb() - peakBefore, 512 * 1024) << "peak grew by more than 512 MB";
 }
 
 // The bomb is small on the wire, under the cap: only its decoded size can trip it, and it

@@ -403,6 +403,82 @@ void PrefsTest::KillMidStream(bool writeBehind) {
     EXPECT_GE(Prefs::GetInt("Last", -1), static_cast<int>(acknowledged) - 1);
 }
 
+// A child writes rows that belong together inside a Batch, rarely flushing, and is killed
+// at a moment of its own choosing: the file holds every pair whole or not at all, in both
+// modes. Without the Batch the writer thread may take the first row of a pair alone.
+TEST_F(PrefsTest, KilledProcessLeavesNoBatchHalfWritten) {
+    for (const bool writeBehind : {true, false}) {
+        SCOPED_TRACE(writeBehind ? "write-behind" : "write-through");
+        for (int trial = 0; trial < 6; ++trial) {
+            fs::remove(file());
+            fs::remove(file().string() + "-wal");
+            fs::remove(file().string() + "-shm");
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(fds[0]);
+                Prefs::SetWriteBehind(writeBehind);
+                if (!Prefs::Open(file()).ok()) _exit(2);
+                for (uint32_t i = 1;; ++i) {
+                    {
+                        Prefs::Batch batch;
+                        Prefs::SetString("Paid", BigText(i, 3000));
+                        Prefs::SetInt("Hints", static_cast<int>(i));
+                        Prefs::SetInt("Pending", static_cast<int>(i));
+                    }
+                    if (i % 50 == 0) Prefs::Flush();  // a frame's end, now and then
+                    if (i == 200) (void)!::write(fds[1], "r", 1);  // well under way
+                }
+            }
+            close(fds[1]);
+            char ready = 0;
+            ASSERT_EQ(read(fds[0], &ready, 1), 1);
+            usleep(static_cast<useconds_t>(1000 * (trial * 7 % 20)));
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            close(fds[0]);
+            ASSERT_TRUE(WIFSIGNALED(status));
+
+            {
+                RawDb raw(file());
+                EXPECT_EQ(raw.Rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+            }
+            ASSERT_TRUE(Prefs::Open(file()).ok());
+            const int hints = Prefs::GetInt("Hints", -1);
+            EXPECT_GT(hints, 0);
+            EXPECT_EQ(Prefs::GetInt("Pending", -1), hints);
+            EXPECT_EQ(Prefs::GetString("Paid"), BigText(static_cast<uint32_t>(hints), 3000));
+            Prefs::Close();
+        }
+    }
+}
+
+// Reads see a batch's rows before it ends; a delete inside it wins over its earlier Set; a
+// nested batch commits with the outer one.
+TEST_F(PrefsTest, BatchAnswersFromMemoryAndCommitsWhenTheOutermostEnds) {
+    ASSERT_TRUE(Prefs::Open(file()).ok());
+    {
+        Prefs::Batch outer;
+        Prefs::SetInt("A", 1);
+        {
+            Prefs::Batch inner;
+            Prefs::SetInt("B", 2);
+            Prefs::SetInt("Gone", 3);
+        }
+        Prefs::DeleteKey("Gone");
+        EXPECT_EQ(Prefs::GetInt("A"), 1);
+        EXPECT_EQ(Prefs::GetInt("B"), 2);
+        RawDb raw(file());
+        EXPECT_TRUE(raw.Rows("SELECT key FROM prefs").empty()) << "committed before the end";
+    }
+    RawDb raw(file());
+    EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"A|1", "B|2"}));
+}
+
 struct DamageCase {
     const char* name;
     std::string bytes;     // what prefs.sqlite holds

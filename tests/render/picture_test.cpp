@@ -100,6 +100,13 @@ TEST(DecodeImage, WhatIsNotAWholeSensiblePictureIsAnErrorNeverACrash) {
         {"a JPEG claiming 60000 lines",
          std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\x00\x10\x03", 12), "60000"},
         {"a JPEG without a frame", std::string("\xFF\xD8\xFF\xE0\x00\x02", 6), "damaged JPEG"},
+        // A JPEG's first bytes and frame, then a vector drawing of the same size: only the
+        // JPEG decoder may read it, never the image library's other decoders.
+        {"a drawing behind a JPEG header",
+         std::string("\xFF\xD8\xFF\xC1\xFF\xFF\x08\x01\x01\x01\x01\x03", 12) +
+             "<svg xmlns='http://www.w3.org/2000/svg' width='257' height='257'>"
+             "<rect width='257' height='257' fill='red'/></svg>",
+         "cannot decode"},
     };
     for (const Case& c : cases) {
         Result<RgbaImage> decoded = DecodeImage(c.bytes);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -225,3 +227,15 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
 }
 
 }  // namespace
+
+// A document of a hundred thousand empty partner lines is shown as a bounded list, with a
+// line saying so, instead of a hundred thousand screen objects.
+TEST_F(ConsentPanelTest, AHugePartnerListIsCutToABoundedNumberOfRows) {
+    body = nlohmann::json{{"data", {{{"name", "links_to_partners"},
+                                      {"text", std::string(100000, '\n')}}}}}
+               .dump();
+    engine::log::Capture log;
+    Start();
+    EXPECT_EQ(Panel()->rows().size(), 200u);
+    EXPECT_EQ(log.Count("the partner list has 100001 lines; the first 200 are shown"), 1u);
+}
