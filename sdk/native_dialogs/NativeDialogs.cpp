@@ -127,57 +127,57 @@ void NativeDialogs::Update() {
 }
 
 void NativeDialogs::Open(NativeDialog dialog) {
-    CardSpec spec;
-    spec.kind = Kind::Alert;
-    spec.rootName = names::kAlert;
-    spec.titleName = names::kAlertTitle;
-    spec.messageName = names::kAlertMessage;
-    spec.title = dialog.title();
-    spec.message = dialog.message();
+    CardContent content;
+    content.kind = Kind::Alert;
+    content.rootName = names::kAlert;
+    content.titleName = names::kAlertTitle;
+    content.messageName = names::kAlertMessage;
+    content.title = dialog.title();
+    content.message = dialog.message();
     int index = 0;
     for (const NativeDialog::Button& button : dialog.buttons()) {
-        spec.buttons.push_back(
+        content.buttons.push_back(
             {names::kAlertButtonPrefix + std::to_string(index++), button.text, button.callback});
     }
-    spec.onDismiss = dialog.dismissCallback();
-    OpenCard(std::move(spec));
+    content.onDismiss = dialog.dismissCallback();
+    OpenCard(std::move(content));
 }
 
 void NativeDialogs::Open(NativeRateDialog dialog) {
-    CardSpec spec;
-    spec.kind = Kind::Rate;
-    spec.rootName = names::kRate;
-    spec.titleName = names::kRateTitle;
-    spec.messageName = names::kRateMessage;
-    spec.title = std::move(dialog.title);
-    spec.message = std::move(dialog.message);
+    CardContent content;
+    content.kind = Kind::Rate;
+    content.rootName = names::kRate;
+    content.titleName = names::kRateTitle;
+    content.messageName = names::kRateMessage;
+    content.title = std::move(dialog.title);
+    content.message = std::move(dialog.message);
     auto rate = [url = std::move(dialog.storeUrl), onRate = std::move(dialog.onRate)] {
         // A refused address is logged by OpenURL; the player's choice still counts.
         (void)engine::Application::OpenURL(url);
         if (onRate) onRate();
     };
-    spec.buttons.push_back({names::kRateButton, std::move(dialog.rateText), std::move(rate)});
-    spec.buttons.push_back(
+    content.buttons.push_back({names::kRateButton, std::move(dialog.rateText), std::move(rate)});
+    content.buttons.push_back(
         {names::kDeclineButton, std::move(dialog.declineText), std::move(dialog.onDecline)});
-    spec.buttons.push_back(
+    content.buttons.push_back(
         {names::kRemindButton, std::move(dialog.remindText), std::move(dialog.onRemind)});
-    spec.onDismiss = std::move(dialog.onDismiss);
-    OpenCard(std::move(spec));
+    content.onDismiss = std::move(dialog.onDismiss);
+    OpenCard(std::move(content));
 }
 
 // A veil over the app and a card centred on it, laid out top to bottom for its texts: title,
 // message, then the buttons (two short ones side by side, otherwise one under another).
-void NativeDialogs::OpenCard(CardSpec spec) {
+void NativeDialogs::OpenCard(CardContent content) {
     auto dialog = std::make_unique<OpenDialog>();
     const std::uint64_t id = nextId_++;
     dialog->id = id;
-    dialog->kind = spec.kind;
-    dialog->title = spec.title;
-    dialog->message = spec.message;
-    engine::Log("NativeDialogs: showing \"" + spec.title + "\"");
+    dialog->kind = content.kind;
+    dialog->title = content.title;
+    dialog->message = content.message;
+    engine::Log("NativeDialogs: showing \"" + content.title + "\"");
 
     engine::Ref<NativeDialogs> self = engine::MakeRef(this);
-    GameObject& root = ui::CreateChild(Layer(kDialogLayer), spec.rootName);
+    GameObject& root = ui::CreateChild(Layer(kDialogLayer), content.rootName);
     ui::Stretch(root);
     root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
     dialog->root = root.ref();
@@ -198,15 +198,15 @@ void NativeDialogs::OpenCard(CardSpec spec) {
     const float screenHeight = canvasRect != nullptr && canvasRect->rect().height > 0.0f
                                    ? canvasRect->rect().height
                                    : 1920.0f;
-    const bool rate = spec.kind == Kind::Rate;
+    const bool rate = content.kind == Kind::Rate;
     const float starsHeight = rate ? kStarsSize * 1.2f + kStarsGap : 0.0f;
-    const float titleHeight = TextHeight(spec.title, kTitleSize, true, kContentWidth);
-    const float titleGap = !spec.title.empty() && !spec.message.empty() ? kTitleGap : 0.0f;
+    const float titleHeight = TextHeight(content.title, kTitleSize, true, kContentWidth);
+    const float titleGap = !content.title.empty() && !content.message.empty() ? kTitleGap : 0.0f;
 
-    const std::size_t count = spec.buttons.size();
+    const std::size_t count = content.buttons.size();
     const float halfWidth = (kContentWidth - kButtonGap) / 2.0f;
     const bool sideBySide =
-        count == 2 && std::all_of(spec.buttons.begin(), spec.buttons.end(), [&](const auto& b) {
+        count == 2 && std::all_of(content.buttons.begin(), content.buttons.end(), [&](const auto& b) {
             return TextWidth(b.text, kButtonTextSize, true) + 2.0f * kButtonTextPad <= halfWidth;
         });
     const std::size_t rows = sideBySide ? 1 : count;
@@ -217,10 +217,10 @@ void NativeDialogs::OpenCard(CardSpec spec) {
     const float fixed = kPad + starsHeight + titleHeight + titleGap + buttonsHeight + bottomPad;
     const float tallest = std::max(screenHeight - 2.0f * kScreenMargin, fixed);
     float messageSize = kMessageSize;
-    float messageHeight = TextHeight(spec.message, messageSize, false, kContentWidth);
+    float messageHeight = TextHeight(content.message, messageSize, false, kContentWidth);
     while (fixed + messageHeight > tallest && messageSize - 2.0f >= kSmallestTextSize) {
         messageSize -= 2.0f;
-        messageHeight = TextHeight(spec.message, messageSize, false, kContentWidth);
+        messageHeight = TextHeight(content.message, messageSize, false, kContentWidth);
     }
     const float cardHeight = std::min(fixed + messageHeight, tallest);
 
@@ -238,19 +238,19 @@ void NativeDialogs::OpenCard(CardSpec spec) {
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Accent});
         top += starsHeight;
     }
-    if (!spec.title.empty()) {
-        GameObject& title = Row(card, spec.titleName, top, kContentWidth, titleHeight);
+    if (!content.title.empty()) {
+        GameObject& title = Row(card, content.titleName, top, kContentWidth, titleHeight);
         engine::Label& label =
-            ui::AddLabel(title, spec.title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
+            ui::AddLabel(title, content.title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
         label.SetWrap(true);
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Title});
         top += titleHeight + titleGap;
     }
-    if (!spec.message.empty()) {
+    if (!content.message.empty()) {
         // The buttons keep their place at the bottom even when a long message was cut short.
         const float room = cardHeight - top - buttonsHeight - bottomPad;
-        GameObject& message = Row(card, spec.messageName, top, kContentWidth, room);
-        engine::Label& label = ui::AddLabel(message, spec.message, messageSize, {});
+        GameObject& message = Row(card, content.messageName, top, kContentWidth, room);
+        engine::Label& label = ui::AddLabel(message, content.message, messageSize, {});
         label.SetWrap(true);
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Message});
     }
@@ -258,7 +258,7 @@ void NativeDialogs::OpenCard(CardSpec spec) {
     // The first button is the one the dialog offers; the others are quieter.
     float buttonTop = cardHeight - bottomPad - (buttonsHeight - (rows > 0 ? kButtonsGap : 0.0f));
     for (std::size_t k = 0; k < count; ++k) {
-        ButtonSpec& b = spec.buttons[k];
+        ButtonSpec& b = content.buttons[k];
         const float width = sideBySide ? halfWidth : kContentWidth;
         const float x =
             sideBySide ? (k == 0 ? -1.0f : 1.0f) * (halfWidth + kButtonGap) / 2.0f : 0.0f;
@@ -286,7 +286,7 @@ void NativeDialogs::OpenCard(CardSpec spec) {
         dialog->callbacks.push_back(std::move(b.callback));
         dialog->texts.push_back(std::move(b.text));
     }
-    dialog->onDismiss = std::move(spec.onDismiss);
+    dialog->onDismiss = std::move(content.onDismiss);
 
     open_.push_back(std::move(dialog));
     PaintAll();

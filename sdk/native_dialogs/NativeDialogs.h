@@ -97,7 +97,7 @@ class NativeDialogs : public engine::Behaviour {
         engine::RoutineHandle spin;
     };
 
-    struct CardSpec {
+    struct CardContent {
         Kind kind = Kind::Alert;
         const char* rootName = "";
         const char* titleName = "";
@@ -108,7 +108,7 @@ class NativeDialogs : public engine::Behaviour {
         std::function<void()> onDismiss;
     };
 
-    void OpenCard(CardSpec spec);
+    void OpenCard(CardContent content);
     void Close(std::uint64_t id, int button);  // -1: dismissed
     engine::GameObject& Layer(const char* name);
     static void Paint(std::vector<Painted>& painted);
