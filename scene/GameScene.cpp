@@ -47,6 +47,7 @@
 #include "sdk/facebook/FacebookSdk.h"
 #include "sdk/gaid/GaidPlugin.h"
 #include "sdk/inapp_review/ReviewCard.h"
+#include "sdk/mediation/MediationAds.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
@@ -1034,16 +1035,26 @@ struct Builder {
             const shell::DialogController* dialogs = shell::DialogController::instance();
             return dialogs != nullptr && dialogs->IsDialogShowing();
         });
-        flow->AddCover("login sheet",
-                       [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); });
-        flow->AddCover("ad", [] { return AdCoversTheGame(); });
-        flow->AddCover("native dialog", [] {
+        // The platform's own surfaces and the ads are drawn above the shell's dialogs: they
+        // cover the board, and a back press while one is up is theirs, not a dialog's beneath.
+        auto loginSheet = [] { return sdk::facebook::FacebookSdk::IsLoginSheetShown(); };
+        auto ad = [] { return AdCoversTheGame(); };
+        auto nativeDialog = [] {
             const auto* dialogs = sdk::native_dialogs::NativeDialogs::instance();
             return dialogs != nullptr && dialogs->IsShowing();
-        });
-        flow->AddCover("in-app review", [] {
-            const auto* review = sdk::inapp_review::ReviewCardHost::instance();
-            return review != nullptr && review->IsShowing();
+        };
+        auto review = [] {
+            const auto* card = sdk::inapp_review::ReviewCardHost::instance();
+            return card != nullptr && card->IsShowing();
+        };
+        flow->AddCover("login sheet", loginSheet);
+        flow->AddCover("ad", ad);
+        flow->AddCover("native dialog", nativeDialog);
+        flow->AddCover("in-app review", review);
+        // The loading screen before an ad takes no key: only the ad itself does.
+        shell::DialogController::SetCoveredFromAbove([=] {
+            return loginSheet() || sdk::mediation::MediationAds::IsFullScreenAdShowing() ||
+                   nativeDialog() || review();
         });
     }
 };

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "shell/CUtils.h"
+#include "shell/DialogController.h"
 
 namespace shell {
 
@@ -34,9 +35,11 @@ void Dialog::Update() {
     // also counts towards quitting.
     using engine::Input;
     using engine::KeyCode;
-    // Read past UseBack: dialogs shown over each other all close on one press.
+    // Read past UseBack: dialogs shown over each other all close on one press. A press an
+    // overlay above the dialogs takes, or would take, is not theirs.
     if (!isShowing_ || !(Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)))
         return;
+    if (Input::backClaimed() || DialogController::CoveredFromAbove()) return;
     Input::UseBack();
     if (enableEscape) Close();
 }

@@ -8,6 +8,22 @@
 
 namespace shell {
 
+namespace {
+std::function<bool()>& CoveredAbove() {
+    static std::function<bool()> covered;
+    return covered;
+}
+}  // namespace
+
+void DialogController::SetCoveredFromAbove(std::function<bool()> covered) {
+    CoveredAbove() = std::move(covered);
+}
+
+bool DialogController::CoveredFromAbove() {
+    const std::function<bool()>& covered = CoveredAbove();
+    return covered && covered();
+}
+
 void DialogController::Awake() {
     instance_ = this;
 }

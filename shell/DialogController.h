@@ -47,6 +47,11 @@ class DialogController : public engine::Behaviour {
     void CloseCurrentDialog();
     void CloseDialog(DialogType type);
     bool IsDialogShowing() const;
+    // Whether something drawn above the dialogs (a platform dialog, an ad) is up: the back key
+    // is then that overlay's, whichever reads it first in a frame. The scene knows what those
+    // are; none by default.
+    static void SetCoveredFromAbove(std::function<bool()> covered);
+    static bool CoveredFromAbove();
     bool IsDialogShowing(DialogType type) const;
 
     void OnOneDialogOpened(Dialog& dialog);

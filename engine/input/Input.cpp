@@ -23,6 +23,7 @@ struct InputState {
     std::vector<WheelEvent> wheels;
     Vec2 pointerPosition;
     bool backUsed = false;
+    bool backClaimed = false;
 };
 
 InputState& State() {
@@ -62,6 +63,7 @@ void Input::BeginFrame() {
     s.down.fill(false);
     s.up.fill(false);
     s.backUsed = false;
+    s.backClaimed = false;
     for (auto [key, isDown] : s.queuedKeys) {
         const std::size_t i = Index(key);
         // A press and release within one frame still reads as a press this frame; the
@@ -92,6 +94,7 @@ void Input::Reset() {
     s.pointers.clear();
     s.pointerPosition = {};
     s.backUsed = false;
+    s.backClaimed = false;
 }
 
 bool Input::backPressed() {
@@ -101,6 +104,16 @@ bool Input::backPressed() {
 
 void Input::UseBack() {
     State().backUsed = true;
+}
+
+void Input::ClaimBack() {
+    InputState& s = State();
+    s.backUsed = true;
+    s.backClaimed = true;
+}
+
+bool Input::backClaimed() {
+    return State().backClaimed;
 }
 
 bool Input::GetKey(KeyCode key) {

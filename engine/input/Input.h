@@ -100,6 +100,10 @@ class Input {
     // Takes this frame's back press: later readers of backPressed() see none, so the press
     // that closes a dialog or a panel does nothing else.
     static void UseBack();
+    // Takes the press for an overlay drawn above the app's own dialogs (a platform dialog, an
+    // ad): as UseBack, and the dialogs, which otherwise all close on one press, leave it too.
+    static void ClaimBack();
+    static bool backClaimed();
     // This frame's pointer events, in the order they happened.
     static const std::vector<PointerEvent>& pointerEvents();
     // This frame's wheel turns, in the order they happened.

@@ -120,7 +120,7 @@ void FacebookSdkHost::Update() {
     using engine::KeyCode;
     if (sheet_ == nullptr) return;
     if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::UseBack();
+    Input::ClaimBack();
     Close(false);
 }
 

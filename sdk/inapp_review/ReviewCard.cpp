@@ -100,7 +100,7 @@ void ReviewCardHost::OnDestroy() {
 // The card takes the back key, as the system's sheets do, and closes unrated.
 void ReviewCardHost::Update() {
     if (!IsShowing() || !engine::Input::backPressed()) return;
-    engine::Input::UseBack();
+    engine::Input::ClaimBack();
     NotNow();
 }
 

@@ -329,7 +329,7 @@ void FullScreenAdView::Update() {
     if (closed_) return;
     // The ad is on top of everything the game draws: the press is its own, whoever read it.
     if (!(Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back))) return;
-    Input::UseBack();
+    Input::ClaimBack();
     if (!PressClose()) engine::Log("MediationAds: back key taken; the ad cannot be closed yet");
 }
 

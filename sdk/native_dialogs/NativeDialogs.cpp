@@ -122,7 +122,7 @@ void NativeDialogs::Update() {
     using engine::KeyCode;
     if (!IsShowing()) return;
     if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::UseBack();
+    Input::ClaimBack();
     if (!open_.empty()) Close(open_.back()->id, -1);
 }
 

@@ -22,6 +22,7 @@
 #include "scene/GameScene.h"
 #include "scene/NativeDialogLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
+#include "shell/DialogController.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "services/engagement/MobileNativePopupsController.h"
 #include "tests/support/GameSceneData.h"
@@ -135,3 +136,35 @@ TEST(NativeDialogLooks, EveryTextReadsInEveryTheme) {
 }
 
 }  // namespace
+
+// A platform dialog over one of the game's own dialogs takes the back press for itself: the
+// game's dialog stays until a press of its own, whichever of the two reads the key first.
+TEST_F(NativePopupsInScene, TheBackKeyClosesOnlyThePlatformDialogOverAGameDialog) {
+    shell::DialogController& shellDialogs = *shell::DialogController::instance();
+    for (const bool gameDialogFirst : {true, false}) {
+        SCOPED_TRACE(gameDialogFirst ? "the game's dialog made first" : "the platform's first");
+        MobileNativePopupsController& popups = *MobileNativePopupsController::instance();
+        if (!gameDialogFirst) {
+            popups.ShowMessage("Notice", "Over the dialog.", "Ok", {}, {});
+            engine_.StepSeconds(0.1);
+        }
+        ASSERT_NE(shellDialogs.ShowOkDialog("Game", "Beneath.", shell::DialogShow::REPLACE_CURRENT),
+                  nullptr);
+        engine_.StepSeconds(0.5);
+        if (gameDialogFirst) {
+            popups.ShowMessage("Notice", "Over the dialog.", "Ok", {}, {});
+            engine_.StepSeconds(0.5);
+        }
+        ASSERT_TRUE(Dialogs::Top().has_value());
+        ASSERT_TRUE(shellDialogs.IsDialogShowing());
+
+        Back();
+        EXPECT_FALSE(Dialogs::Top().has_value());
+        engine_.StepSeconds(0.5);
+        EXPECT_TRUE(shellDialogs.IsDialogShowing()) << "the game's dialog is still up";
+
+        Back();
+        engine_.StepSeconds(1.0);
+        EXPECT_FALSE(shellDialogs.IsDialogShowing());
+    }
+}
