@@ -31,6 +31,13 @@ GameObject& CreateChild(GameObject& parent, std::string name) {
     return child;
 }
 
+GameObject& CreateTopRow(GameObject& parent, std::string name, float top, float width,
+                         float height, float x) {
+    GameObject& object = CreateChild(parent, std::move(name));
+    Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -top}, {width, height});
+    return object;
+}
+
 RectTransform& Place(GameObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                      Vec2 anchoredPosition, Vec2 sizeDelta) {
     RectTransform* rt = object.GetComponent<RectTransform>();

@@ -25,6 +25,10 @@ GameObject& CreateCanvas(World& world, std::string name, int sortingOrder,
 
 // A child with a rect transform; anchored at the parent's centre, 100 × 100 until placed.
 GameObject& CreateChild(GameObject& parent, std::string name);
+// A child `width` x `height` whose top edge is `top` units below the parent's, centred across
+// it and moved `x` sideways: a row of a card laid out from the top.
+GameObject& CreateTopRow(GameObject& parent, std::string name, float top, float width,
+                         float height, float x = 0.0f);
 
 // Anchors, pivot, anchored position and size in one call.
 RectTransform& Place(GameObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,

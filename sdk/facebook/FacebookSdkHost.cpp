@@ -78,12 +78,6 @@ std::string Initial(const std::string& name) {
 }
 
 // A child of `sheet`, centred across it, its top `top` below the sheet's top.
-GameObject& Row(GameObject& sheet, const std::string& name, float top, float width, float height) {
-    GameObject& object = ui::CreateChild(sheet, name);
-    ui::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -top}, {width, height});
-    return object;
-}
-
 }  // namespace
 
 void FacebookSdkHost::SetLook(const LoginSheetLook& look) {
@@ -160,22 +154,22 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
               {0.0f, kSheetHeight + radius});
     paint(ui::AddImage(sheet, {}, engine::ShapeKind::RoundedRectangle, radius), Part::Card);
 
-    GameObject& handle = Row(sheet, "Handle", 28.0f, 120.0f, 12.0f);
+    GameObject& handle = ui::CreateTopRow(sheet, "Handle", 28.0f, 120.0f, 12.0f);
     paint(ui::AddImage(handle, {}, engine::ShapeKind::RoundedRectangle, 6.0f), Part::Tonal);
 
-    GameObject& mark = Row(sheet, "Mark", 96.0f, kMarkSize, kMarkSize);
+    GameObject& mark = ui::CreateTopRow(sheet, "Mark", 96.0f, kMarkSize, kMarkSize);
     paint(ui::AddImage(mark, {}, engine::ShapeKind::Circle), Part::Accent);
     GameObject& letter = ui::CreateChild(mark, "Letter");
     ui::Stretch(letter, {0.0f, 0.0f, 0.0f, 0.0f});
     paint(ui::AddLabel(letter, "f", 112.0f, {}, engine::TextAnchor::MiddleCenter, true),
           Part::AccentText);
 
-    GameObject& title = Row(sheet, names::kTitle, 280.0f, kContentWidth, 84.0f);
+    GameObject& title = ui::CreateTopRow(sheet, names::kTitle, 280.0f, kContentWidth, 84.0f);
     paint(ui::AddLabel(title, "Log in with Facebook", 60.0f, {}, engine::TextAnchor::MiddleCenter,
                        true),
           Part::Title);
 
-    GameObject& message = Row(sheet, names::kMessage, 384.0f, kContentWidth, 164.0f);
+    GameObject& message = ui::CreateTopRow(sheet, names::kMessage, 384.0f, kContentWidth, 164.0f);
     engine::Label& messageLabel =
         ui::AddLabel(message,
                      engine::Application::productName() + " asks for " + Wanted(permissions) +
@@ -184,7 +178,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     messageLabel.SetWrap(true);
     paint(messageLabel, Part::Message);
 
-    GameObject& account = Row(sheet, "AccountRow", 578.0f, kContentWidth, 150.0f);
+    GameObject& account = ui::CreateTopRow(sheet, "AccountRow", 578.0f, kContentWidth, 150.0f);
     paint(ui::AddImage(account, {}, engine::ShapeKind::RoundedRectangle, 36.0f), Part::Tonal);
     GameObject& disc = ui::CreateChild(account, "AccountInitialDisc");
     ui::Place(disc, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {28.0f, 0.0f}, {96.0f, 96.0f});

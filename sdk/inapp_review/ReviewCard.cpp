@@ -57,13 +57,6 @@ float TextHeight(const std::string& text, float size, bool bold, float width) {
 }
 
 // A child of `card`, its top `top` below the card's top, centred at `x`.
-GameObject& Row(GameObject& card, const std::string& name, float top, float width, float height,
-                float x = 0.0f) {
-    GameObject& object = ui::CreateChild(card, name);
-    ui::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -top}, {width, height});
-    return object;
-}
-
 ReviewCardLook& CurrentLook() {
     static ReviewCardLook look;
     return look;
@@ -144,13 +137,14 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     engine::Image& panelImage = ui::AddImage(panel, {}, engine::ShapeKind::RoundedRectangle);
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&panelImage), Part::Card});
 
-    GameObject& titleObject = Row(panel, names::kTitle, kPad, kContentWidth, titleHeight);
+    GameObject& titleObject =
+        ui::CreateTopRow(panel, names::kTitle, kPad, kContentWidth, titleHeight);
     engine::Label& titleLabel =
         ui::AddLabel(titleObject, title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
     titleLabel.SetWrap(true);
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&titleLabel), Part::Title});
-    GameObject& messageObject =
-        Row(panel, names::kMessage, kPad + titleHeight + kTitleGap, kContentWidth, messageHeight);
+    GameObject& messageObject = ui::CreateTopRow(
+        panel, names::kMessage, kPad + titleHeight + kTitleGap, kContentWidth, messageHeight);
     engine::Label& messageLabel = ui::AddLabel(messageObject, message, kMessageSize, {});
     messageLabel.SetWrap(true);
     card->painted.push_back({engine::MakeRef<engine::Graphic>(&messageLabel), Part::Message});
@@ -158,8 +152,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     const float rowWidth = 5.0f * kStarSize + 4.0f * kStarSpacing;
     for (int k = 1; k <= 5; ++k) {
         const float x = -rowWidth / 2.0f + kStarSize / 2.0f + (k - 1) * (kStarSize + kStarSpacing);
-        GameObject& star =
-            Row(panel, names::kStarPrefix + std::to_string(k), starsTop, kStarSize, kStarSize, x);
+        GameObject& star = ui::CreateTopRow(panel, names::kStarPrefix + std::to_string(k), starsTop,
+                                            kStarSize, kStarSize, x);
         engine::Image& hit = ui::AddImage(star, engine::colors::kClear);
         auto& button = star.AddComponent<engine::Button>();
         button.SetTargetGraphic(&hit);
@@ -171,8 +165,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
             if (ReviewCardHost* host = self.get()) host->ChooseStars(k);
         });
     }
-    GameObject& caption =
-        Row(panel, names::kStarsCaption, starsTop + kStarSize, kContentWidth, kCaptionHeight);
+    GameObject& caption = ui::CreateTopRow(panel, names::kStarsCaption, starsTop + kStarSize,
+                                           kContentWidth, kCaptionHeight);
     engine::Label& captionLabel = ui::AddLabel(caption, kCaptions[0], kCaptionSize, {});
     card->caption = engine::MakeRef<engine::Graphic>(&captionLabel);
     card->painted.push_back({card->caption, Part::Message});
@@ -251,9 +245,8 @@ void ReviewCardHost::PaintAll() {
         if (graphic == nullptr) continue;
         const engine::Color& colour = engine::SurfaceColour(look, p.part);
         // Submit's text fades with its button while it cannot be pressed.
-        graphic->SetColor(p.part == Part::AccentText && !ready
-                              ? colour.WithAlpha(colour.a * 0.6f)
-                              : colour);
+        graphic->SetColor(p.part == Part::AccentText && !ready ? colour.WithAlpha(colour.a * 0.6f)
+                                                               : colour);
         if (p.part == Part::Card) {
             if (auto* image = dynamic_cast<engine::Image*>(graphic))
                 image->SetCornerRadius(look.cornerRadius);

@@ -75,13 +75,6 @@ float TextWidth(const std::string& text, float size, bool bold) {
 }
 
 // A child of `card` spanning the content width, its top `top` below the card's top.
-GameObject& Row(GameObject& card, const std::string& name, float top, float width, float height,
-                float x = 0.0f) {
-    GameObject& object = ui::CreateChild(card, name);
-    ui::Place(object, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -top}, {width, height});
-    return object;
-}
-
 NativeDialogLook& CurrentLook() {
     static NativeDialogLook look;
     return look;
@@ -206,7 +199,8 @@ void NativeDialogs::OpenCard(CardContent content) {
     const std::size_t count = content.buttons.size();
     const float halfWidth = (kContentWidth - kButtonGap) / 2.0f;
     const bool sideBySide =
-        count == 2 && std::all_of(content.buttons.begin(), content.buttons.end(), [&](const auto& b) {
+        count == 2 &&
+        std::all_of(content.buttons.begin(), content.buttons.end(), [&](const auto& b) {
             return TextWidth(b.text, kButtonTextSize, true) + 2.0f * kButtonTextPad <= halfWidth;
         });
     const std::size_t rows = sideBySide ? 1 : count;
@@ -233,15 +227,16 @@ void NativeDialogs::OpenCard(CardContent content) {
     float top = kPad;
     if (rate) {
         GameObject& stars =
-            Row(card, "LabelNativeRateStars", top, kContentWidth, kStarsSize * 1.2f);
+            ui::CreateTopRow(card, "LabelNativeRateStars", top, kContentWidth, kStarsSize * 1.2f);
         engine::Label& label = ui::AddLabel(stars, kStars, kStarsSize, {});
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Accent});
         top += starsHeight;
     }
     if (!content.title.empty()) {
-        GameObject& title = Row(card, content.titleName, top, kContentWidth, titleHeight);
-        engine::Label& label =
-            ui::AddLabel(title, content.title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
+        GameObject& title =
+            ui::CreateTopRow(card, content.titleName, top, kContentWidth, titleHeight);
+        engine::Label& label = ui::AddLabel(title, content.title, kTitleSize, {},
+                                            engine::TextAnchor::MiddleCenter, true);
         label.SetWrap(true);
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Title});
         top += titleHeight + titleGap;
@@ -249,7 +244,7 @@ void NativeDialogs::OpenCard(CardContent content) {
     if (!content.message.empty()) {
         // The buttons keep their place at the bottom even when a long message was cut short.
         const float room = cardHeight - top - buttonsHeight - bottomPad;
-        GameObject& message = Row(card, content.messageName, top, kContentWidth, room);
+        GameObject& message = ui::CreateTopRow(card, content.messageName, top, kContentWidth, room);
         engine::Label& label = ui::AddLabel(message, content.message, messageSize, {});
         label.SetWrap(true);
         dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Message});
@@ -341,7 +336,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&cardImage), Part::Card});
 
     // Twelve dots on a ring; a bright head runs round with a fading tail.
-    GameObject& spinner = Row(card, names::kSpinner, kPad, kSpinnerSize, kSpinnerSize);
+    GameObject& spinner = ui::CreateTopRow(card, names::kSpinner, kPad, kSpinnerSize, kSpinnerSize);
     const float ring = (kSpinnerSize - kDotSize) / 2.0f;
     for (int k = 0; k < kDots; ++k) {
         const double angle = std::numbers::pi / 2.0 - 2.0 * std::numbers::pi * k / kDots;
@@ -355,7 +350,8 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     }
     float top = kPad + kSpinnerSize + kSpinnerGap;
     if (titleHeight > 0.0f) {
-        GameObject& title = Row(card, names::kPreloaderTitle, top, kPreloaderContent, titleHeight);
+        GameObject& title =
+            ui::CreateTopRow(card, names::kPreloaderTitle, top, kPreloaderContent, titleHeight);
         engine::Label& label = ui::AddLabel(title, preloaderTitle_, kTitleSize, {},
                                             engine::TextAnchor::MiddleCenter, true);
         label.SetWrap(true);
@@ -364,7 +360,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     }
     if (messageHeight > 0.0f) {
         GameObject& message =
-            Row(card, names::kPreloaderMessage, top, kPreloaderContent, messageHeight);
+            ui::CreateTopRow(card, names::kPreloaderMessage, top, kPreloaderContent, messageHeight);
         engine::Label& label = ui::AddLabel(message, preloaderMessage_, kMessageSize, {});
         label.SetWrap(true);
         preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Message});
