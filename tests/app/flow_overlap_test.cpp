@@ -24,6 +24,7 @@
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
 #include "shell/DialogController.h"
+#include "tests/app/HeadlessGame.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/StartupCheck.h"
@@ -33,84 +34,16 @@ using game::GameManager;
 using game::GamePhase;
 using game::GlobalStats;
 
-class FlowOverlap : public ::testing::Test {
+class FlowOverlap : public testing_support::HeadlessGame {
   protected:
-    testing_support::TempDir dir;
-    std::filesystem::path oldResources = engine::Resources::Root();
-    std::unique_ptr<app::Display> display;
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<app::UiScriptScreen> screen;
-    game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
-    std::vector<int> open;
+    FlowOverlap() : HeadlessGame("overlap-device") {}
 
-    void SetUp() override {
-        for (int i = 0; i < 81; ++i) {
-            if (level.blocks[i].canEdit) open.push_back(i);
-        }
-        ASSERT_GT(open.size(), 5u);
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("overlap-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        // A player who has seen both tutorials, unless a test says otherwise.
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        engine::log::SetQuiet(true);
-        testing_support::UseClosedLoopbackEndpoints();
-        Launch();
-    }
-
-    void TearDown() override {
-        Close();
-        engine::Prefs::Close();
-        engine::Resources::SetRoot(oldResources);
-        engine::Application::ResetQuit();
-        engine::log::SetQuiet(false);
-        engine::Settings::Reset();
-    }
-
-    // An app start over the stored data; Close is the app killed at once.
-    void Launch() {
-        Close();
-        display = std::move(app::Display::CreateHeadless(540, 960, 160).value());
-        engine = std::make_unique<engine::Engine>();
-        display->Attach(*engine);
-        engine->world().LoadSceneNow(scene::GameScene());
-        screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
-        Wait(testing_support::kStartupCheckSeconds);
-    }
-    void Close() {
-        screen.reset();
-        engine.reset();
-        display.reset();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
-    }
-
-    void Wait(double seconds) { engine->StepSeconds(seconds); }
-    void Tap(const std::string& name) {
-        const engine::Status tapped = screen->TapObject(name);
-        ASSERT_TRUE(tapped.ok()) << name << ": " << tapped.error();
-    }
     void TapAt(double x, double y) {
         ASSERT_TRUE(screen->PointerDown(x, y).ok());
         ASSERT_TRUE(screen->PointerUp().ok());
     }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine->StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine->StepFrames(1);
-    }
-
-    game::GameFlow& Flow() { return *game::GameFlow::Current(); }
     game::SudokuManager& Board() { return *game::SudokuManager::intance; }
     game::MainMenu& Menu() { return *game::MainMenu::intance; }
-    bool Shown(const std::string& name) {
-        const engine::GameObject* o = engine->world().Find(name);
-        return o != nullptr && o->activeInHierarchy();
-    }
     float AlphaOf(const std::string& name) {
         return engine->world().Find(name)->GetComponent<engine::CanvasGroup>()->alpha();
     }
@@ -119,10 +52,6 @@ class FlowOverlap : public ::testing::Test {
         Tap("ButtonEasy");
         Wait(1.0);  // the sweep ends
         ASSERT_EQ(Flow().phase(), GamePhase::Playing);
-    }
-    void Enter(int cell, int digit) {
-        Tap(testing_support::CellName(cell));
-        Tap(std::to_string(digit));
     }
     int Solution(int cell) const { return level.blocks[cell].andNum; }
     int Wrong(int cell, int k = 0) const { return (Solution(cell) + k) % 9 + 1; }

@@ -23,6 +23,7 @@
 #include "kit/DataManager.h"
 #include "scene/GameScene.h"
 #include "shell/DialogController.h"
+#include "tests/app/HeadlessGame.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/StartupCheck.h"
@@ -33,92 +34,20 @@ namespace {
 using game::GameManager;
 using game::GamePhase;
 
-class StatisticsFlow : public ::testing::Test {
+class StatisticsFlow : public testing_support::HeadlessGame {
   protected:
-    testing_support::TempDir dir;
-    std::filesystem::path oldResources = engine::Resources::Root();
-    std::unique_ptr<app::Display> display;
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<app::UiScriptScreen> screen;
-    game::DataGame level = testing_support::ReadLevel("Easy/Level_0.json");
-    std::vector<int> open;
+    StatisticsFlow() : HeadlessGame("statistics-flow-device") {}
 
-    void SetUp() override {
-        for (int i = 0; i < 81; ++i) {
-            if (level.blocks[i].canEdit) open.push_back(i);
-        }
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("statistics-flow-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        kit::DataManager::Dispose();
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
-        engine::log::SetQuiet(true);
-        testing_support::UseClosedLoopbackEndpoints();
-        Launch();
-    }
-
-    void TearDown() override {
-        Close();
-        kit::DataManager::Dispose();
-        engine::Prefs::Close();
-        engine::Resources::SetRoot(oldResources);
-        engine::Application::ResetQuit();
-        engine::log::SetQuiet(false);
-        engine::Settings::Reset();
-    }
-
-    // An app start over the stored data; Close is the app killed at once.
-    void Launch() {
-        Close();
-        display = std::move(app::Display::CreateHeadless(540, 960, 160).value());
-        engine = std::make_unique<engine::Engine>();
-        display->Attach(*engine);
-        engine->world().LoadSceneNow(scene::GameScene());
-        screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
-        Wait(testing_support::kStartupCheckSeconds);  // the start-up check's layer is gone
-    }
-    void Close() {
-        screen.reset();
-        engine.reset();
-        display.reset();
-        kit::DataManager::Dispose();  // the next start reads the store from disk
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
-    }
-
-    void Wait(double seconds) { engine->StepSeconds(seconds); }
-    void Tap(const std::string& name) {
-        const engine::Status tapped = screen->TapObject(name);
-        ASSERT_TRUE(tapped.ok()) << name << ": " << tapped.error();
-    }
-    void Press(engine::KeyCode key) {
-        engine::Input::QueueKey(key, true);
-        engine->StepFrames(1);
-        engine::Input::QueueKey(key, false);
-        engine->StepFrames(1);
-    }
-    bool Shown(const std::string& name) {
-        const engine::GameObject* o = engine->world().Find(name);
-        return o != nullptr && o->activeInHierarchy();
-    }
     std::string TextOf(const std::string& name) {
         const engine::GameObject* o = engine->world().Find(name);
         const engine::Label* label = o != nullptr ? o->GetComponent<engine::Label>() : nullptr;
         return label != nullptr ? label->text() : "<no label " + name + ">";
     }
-    game::GameFlow& Flow() { return *game::GameFlow::Current(); }
 
     void Start(const std::string& button) {
         Tap(button);
         Wait(1.0);  // the sweep ends
         ASSERT_EQ(Flow().phase(), GamePhase::Playing);
-    }
-    void Enter(int cell, int digit) {
-        Tap(testing_support::CellName(cell));
-        Tap(std::to_string(digit));
     }
     void Solve() {
         for (int cell : open) Enter(cell, level.blocks[cell].andNum);
