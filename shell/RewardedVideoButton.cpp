@@ -76,14 +76,20 @@ void RecordReward() {
     engine::Log("RewardedVideoButton: reward stored until paid (" + Encode(pending) + ")");
 }
 
-}  // namespace
-
-void RewardedVideoButton::Expect(RewardedVideoType reward) {
+// One handler for the process, added with the first button rather than the first video, so
+// the count of live handlers does not step up in the middle of play.
+void SubscribeToRewards() {
     static const bool subscribed = [] {
         ads::AdNetworks::RewardedAdUnit::RewardReceived().Add([] { RecordReward(); });
         return true;
     }();
     (void)subscribed;
+}
+
+}  // namespace
+
+void RewardedVideoButton::Expect(RewardedVideoType reward) {
+    SubscribeToRewards();
     g_shownReward = reward;
 }
 
@@ -107,6 +113,7 @@ void RewardedVideoButton::PayPendingReward(const RewardPayer& pay) {
 }
 
 void RewardedVideoButton::OnEnable() {
+    SubscribeToRewards();
     Timer::Schedule(this, 0.1, [] {});
 }
 

@@ -40,6 +40,13 @@ void Routines::Stop(RoutineHandle handle) {
     Erase(handle.id);
 }
 
+std::vector<const Behaviour*> Routines::Hosts() const {
+    std::vector<const Behaviour*> hosts;
+    hosts.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_) hosts.push_back(entry->host);
+    return hosts;
+}
+
 void Routines::StopAllOf(const Behaviour* host) {
     auto it = byHost_.find(host);
     if (it == byHost_.end()) return;

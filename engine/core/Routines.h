@@ -29,6 +29,8 @@ class Routines {
     void StopAllOf(const Behaviour* host);
     bool IsRunning(RoutineHandle handle) const;
     std::size_t Count() const { return entries_.size(); }
+    // The host of every running routine, one entry per routine: what a leak check names.
+    std::vector<const Behaviour*> Hosts() const;
 
     // After Update: next-frame waits, then game-time, real-time and condition waits.
     void ResumeDue();
