@@ -55,6 +55,7 @@
 #include "services/telemetry/NetworkStatsSender.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/HostileServer.h"
+#include "tests/support/ProcStatus.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -72,16 +73,6 @@ void Require(bool ok, const std::string& what) {
     if (ok) return;
     std::fprintf(stderr, "hostile_frames: %s\n", what.c_str());
     std::exit(1);
-}
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
 }
 
 // Sets the peak resident set back to the current one, so each run's peak is its own.
@@ -233,7 +224,7 @@ class Bench {
             game::MainMenu::intance->CloseNewMenu();
             done = true;
         });
-        const long peakKb = StatusKb("VmHWM");
+        const long peakKb = testing_support::ProcStatusKb("VmHWM");
         row.requests = server_.requests();
         row.frames = driver.frames_;
         row.over = driver.over_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/platform/Log.h"
+#include "tests/support/ProcStatus.h"
 #include "tests/support/RandomPlay.h"
 
 namespace {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     // measured from its end.
     play.PlayGame(60);
     log.Clear();
-    const long rssStart = testing_support::ResidentKb();
+    const long rssStart = testing_support::ProcStatusKb("VmRSS");
     std::printf("seed %u, %.0f simulated minutes\n", seed, minutes);
     std::printf("start: %s; rss %ld kB, heap in use %zu kB\n", ToString(level).c_str(),
                 rssStart, HeapInUseKb());
@@ -91,12 +92,12 @@ int main(int argc, char** argv) {
         if (play.simulatedSeconds() >= nextReport) {
             std::printf("%5.1f min: %s; rss %ld kB, heap in use %zu kB\n",
                         play.simulatedSeconds() / 60, ToString(now).c_str(),
-                        testing_support::ResidentKb(), HeapInUseKb());
+                        testing_support::ProcStatusKb("VmRSS"), HeapInUseKb());
             nextReport += 600;
         }
     }
     const LiveCounts end = testing_support::SampleAtRest(rig.engine(), level);
-    const long rssEnd = testing_support::ResidentKb();
+    const long rssEnd = testing_support::ProcStatusKb("VmRSS");
     takeErrors();
     std::printf("end:   %s; rss %ld kB (%+ld kB), heap in use %zu kB\n", ToString(end).c_str(),
                 rssEnd, rssEnd - rssStart, HeapInUseKb());

@@ -50,6 +50,7 @@
 #include "services/telemetry/VpnCheckerController.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/HostileServer.h"
+#include "tests/support/ProcStatus.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
@@ -79,16 +80,6 @@ constexpr int kLoopRequests = 6;
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The peak resident set of this process so far, in kB (VmHWM).
-long PeakRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 // A square picture of one colour, as PNG bytes.
@@ -152,7 +143,7 @@ TEST_F(HostileHttp, EveryCaseEndsWithAnErrorOrAWholeBodyAndTheCapHoldsOnTheDecod
         {Hostility::ResetMidBody, 200, "Recv failure", "", 1},
         {Hostility::NoAnswer, 0, kTimedOut, "", 1},
     };
-    const long peakBefore = PeakRssKb();
+    const long peakBefore = testing_support::ProcStatusKb("VmHWM");
     for (const Case& c : cases) {
         SCOPED_TRACE(NameOf(c.how));
         server.Answer(c.how, good);
@@ -181,7 +172,7 @@ TEST_F(HostileHttp, EveryCaseEndsWithAnErrorOrAWholeBodyAndTheCapHoldsOnTheDecod
     }
     // The bomb decodes to 1 GiB: a cap that held on the wire alone, or not at all, would have
     // taken at least that. The bound leaves room for a sanitizer's own bookkeeping.
-    EXPECT_LT(PeakRssKb() - peakBefore, 512 * 1024) << "peak grew by more than 512 MB";
+    EXPECT_LT(testing_support::ProcStatusKb("VmHWM") - peakBefore, 512 * 1024) << "peak grew by more than 512 MB";
 }
 
 // The bomb is small on the wire, under the cap: only its decoded size can trip it, and it

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -68,15 +67,6 @@ std::string RoutineHosts(engine::Engine& engine) {
         text += name + " x" + std::to_string(count);
     }
     return text.empty() ? "none" : text;
-}
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 SoakRig::~SoakRig() {

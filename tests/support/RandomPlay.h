@@ -31,8 +31,6 @@ std::string ToString(const LiveCounts& counts);
 LiveCounts SampleAtRest(engine::Engine& engine, const LiveCounts& level);
 // The host objects of the running routines, for a failure message.
 std::string RoutineHosts(engine::Engine& engine);
-// This process's resident set (VmRSS) in kB, or -1.
-long ResidentKb();
 
 // The game scene headless on a 540x960 display over a fresh data folder, with the shipped
 // settings and every endpoint on a dev server of its own, past the start-up check.
