@@ -4,12 +4,10 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/facebook/SdkState.h"
@@ -28,9 +26,15 @@ constexpr float kButtonHeight = 132.0f;
 constexpr float kSheetHeight = 1120.0f;
 constexpr double kSlideSeconds = 0.22;
 
-LoginSheetLook& CurrentLook() {
-    static LoginSheetLook look;
-    return look;
+// The sheet rises from below the bottom edge as it fades in, its rounded bottom corners
+// staying below the edge.
+void SlideSheet(GameObject& root, float eased) {
+    GameObject* sheet = root.FindChild("Sheet");
+    if (sheet == nullptr) return;
+    if (auto* rect = sheet->GetComponent<engine::RectTransform>()) {
+        const float radius = FacebookSdkHost::look().cornerRadius;
+        rect->SetAnchoredPosition({0.0f, -radius - (1.0f - eased) * kSheetHeight});
+    }
 }
 
 // "your public profile and email address": what the app will read, as the player says it.
@@ -77,32 +81,16 @@ std::string Initial(const std::string& name) {
     return initial;
 }
 
-// A child of `sheet`, centred across it, its top `top` below the sheet's top.
 }  // namespace
 
-void FacebookSdkHost::SetLook(const LoginSheetLook& look) {
-    if (CurrentLook() == look) return;
-    CurrentLook() = look;
-    if (instance_ != nullptr) instance_->Paint();
-}
-
-const LoginSheetLook& FacebookSdkHost::look() {
-    return CurrentLook();
-}
-
 void FacebookSdkHost::Awake() {
-    if (instance_ != nullptr && instance_ != this) {
-        engine::LogError("FacebookSdk: a second host on '" + name() + "'; the first one stays");
-        return;
-    }
-    instance_ = this;
+    Register("FacebookSdk");
 }
 
 // The host goes only with the app: what waited on it is dropped unanswered, as a cancel or a
 // failure would count as the player's or the network's answer.
 void FacebookSdkHost::OnDestroy() {
-    if (instance_ != this) return;
-    instance_ = nullptr;
+    if (!Unregister()) return;
     if (sheet_ != nullptr) engine::Log("FacebookSdk: the login sheet closed with its host");
     sheet_.reset();
     detail::AbandonPending();
@@ -134,10 +122,8 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     if (sheet_ != nullptr) Close(false);
     sheet_ = std::make_unique<Sheet>();
     sheet_->answer = std::move(answer);
-    std::vector<Painted>& painted = sheet_->painted;
-    auto paint = [&painted](engine::Graphic& graphic, Part part) {
-        painted.push_back({engine::MakeRef(&graphic), part});
-    };
+    surface::PaintedParts& painted = sheet_->painted;
+    auto paint = [&painted](engine::Graphic& graphic, Part part) { painted.Add(graphic, part); };
 
     GameObject& root = ui::CreateChild(gameObject(), names::kSheet);
     ui::Stretch(root);
@@ -148,7 +134,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     paint(ui::AddImage(scrim, {}), Part::Scrim);  // takes every tap outside the sheet
 
     // The rounded bottom corners sit below the screen's edge.
-    const float radius = CurrentLook().cornerRadius;
+    const float radius = look().cornerRadius;
     GameObject& sheet = ui::CreateChild(root, "Sheet");
     ui::Place(sheet, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, -radius},
               {0.0f, kSheetHeight + radius});
@@ -212,8 +198,8 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     button(names::kCancel, "Cancel", 930.0f, false, false);
 
     engine::Log("FacebookSdk: login sheet shown");
-    Paint();
-    StartRoutine(SlideIn(root.ref()));
+    Repaint();
+    StartRoutine(surface::FadeIn(root.ref(), kSlideSeconds, SlideSheet));
 }
 
 void FacebookSdkHost::Close(bool accepted) {
@@ -227,33 +213,8 @@ void FacebookSdkHost::Close(bool accepted) {
     if (sheet->answer) sheet->answer(accepted);
 }
 
-void FacebookSdkHost::Paint() {
-    if (sheet_ == nullptr) return;
-    const LoginSheetLook& look = CurrentLook();
-    for (const Painted& p : sheet_->painted) {
-        engine::Graphic* graphic = p.graphic.get();
-        if (graphic == nullptr) continue;
-        graphic->SetColor(engine::SurfaceColour(look, p.part));
-    }
-}
-
-engine::Routine FacebookSdkHost::SlideIn(engine::Ref<GameObject> root) {
-    const double start = engine::Time::unscaledTime();
-    for (;;) {
-        GameObject* object = root.get();
-        if (object == nullptr) co_return;
-        const float t = static_cast<float>(
-            std::clamp((engine::Time::unscaledTime() - start) / kSlideSeconds, 0.0, 1.0));
-        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
-        if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
-        if (GameObject* sheet = object->FindChild("Sheet")) {
-            const float radius = CurrentLook().cornerRadius;
-            sheet->GetComponent<engine::RectTransform>()->SetAnchoredPosition(
-                {0.0f, -radius - (1.0f - eased) * kSheetHeight});
-        }
-        if (t >= 1.0f) co_return;
-        co_await engine::NextFrame{};
-    }
+void FacebookSdkHost::Repaint() {
+    if (sheet_ != nullptr) sheet_->painted.Paint(look());
 }
 
 FacebookSdkHost& CreateFacebookSdk(GameObject& canvas) {

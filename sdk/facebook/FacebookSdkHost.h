@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "sdk/facebook/LoginSheetLook.h"
+#include "sdk/surface/Surface.h"
 
 namespace engine {
 class Button;
@@ -30,14 +31,8 @@ inline constexpr const char* kAccount = "LabelFacebookSheetAccount";
 
 // Where the SDK stand-in runs: its initialisation delay and the login sheet, drawn on its own
 // canvas above the app. One per process; the canvas should outlive scene changes.
-class FacebookSdkHost : public engine::Behaviour {
+class FacebookSdkHost : public surface::Host<FacebookSdkHost, LoginSheetLook> {
   public:
-    static FacebookSdkHost* instance() { return instance_; }
-
-    // The look of the sheet from now on, and of one up now.
-    static void SetLook(const LoginSheetLook& look);
-    static const LoginSheetLook& look();
-
     bool IsSheetShown() const { return sheet_ != nullptr; }
 
   protected:
@@ -50,13 +45,9 @@ class FacebookSdkHost : public engine::Behaviour {
     friend class FacebookTestController;
 
     using Part = engine::SurfacePart;
-    struct Painted {
-        engine::Ref<engine::Graphic> graphic;
-        Part part;
-    };
     struct Sheet {
         engine::Ref<engine::GameObject> root;
-        std::vector<Painted> painted;
+        surface::PaintedParts painted;
         std::function<void(bool accepted)> answer;
     };
 
@@ -66,11 +57,9 @@ class FacebookSdkHost : public engine::Behaviour {
     void ShowSheet(const std::vector<std::string>& permissions, const std::string& name,
                    std::function<void(bool accepted)> answer);
     void Close(bool accepted);
-    void Paint();
-    engine::Routine SlideIn(engine::Ref<engine::GameObject> root);
+    void Repaint() override;
 
     std::unique_ptr<Sheet> sheet_;
-    static inline FacebookSdkHost* instance_ = nullptr;
 };
 
 // Adds the SDK's host to `canvas`, a screen canvas above what the app shows.

@@ -1,16 +1,13 @@
 #include "sdk/inapp_review/ReviewCard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/inapp_review/ReviewManager.h"
@@ -48,43 +45,16 @@ constexpr const char* kStar = "\xE2\x98\x85";  // ★
 constexpr const char* kCaptions[] = {"Tap a star to rate", "Hated it", "Disliked it", "It's OK",
                                      "Liked it",           "Loved it"};
 
-float TextHeight(const std::string& text, float size, bool bold, float width) {
-    if (text.empty()) return 0.0f;
-    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
-        return measurer->Measure(text, size, bold, width * 0.95f).y;
-    const float lines = std::max(1.0f, std::ceil(text.size() * size * 0.5f / width));
-    return lines * size * 1.2f;
-}
-
-// A child of `card`, its top `top` below the card's top, centred at `x`.
-ReviewCardLook& CurrentLook() {
-    static ReviewCardLook look;
-    return look;
-}
+using surface::TextHeight;
 
 }  // namespace
 
-void ReviewCardHost::SetLook(const ReviewCardLook& look) {
-    if (CurrentLook() == look) return;
-    CurrentLook() = look;
-    if (instance_ != nullptr) instance_->PaintAll();
-}
-
-const ReviewCardLook& ReviewCardHost::look() {
-    return CurrentLook();
-}
-
 void ReviewCardHost::Awake() {
-    if (instance_ != nullptr && instance_ != this) {
-        engine::LogError("InAppReview: a second review card host on '" + name() +
-                         "'; the first one stays");
-        return;
-    }
-    instance_ = this;
+    Register("InAppReview");
 }
 
 void ReviewCardHost::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    Unregister();
     // A launch still waiting ends: the card it waited for is gone.
     if (open_ != nullptr && open_->operation) open_->operation->waiting_ = false;
     open_.reset();
@@ -121,7 +91,7 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     outside.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&veil), Part::Scrim});
+    card->painted.Add(veil, Part::Scrim);
 
     const std::string title = "Enjoying " + engine::Application::productName() + "?";
     const std::string message = "Your rating helps other players find the game.";
@@ -135,19 +105,19 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     ui::Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {kCardWidth, height});
     // The card takes the taps the veil would otherwise turn into a dismissal.
     engine::Image& panelImage = ui::AddImage(panel, {}, engine::ShapeKind::RoundedRectangle);
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&panelImage), Part::Card});
+    card->painted.Add(panelImage, Part::Card);
 
     GameObject& titleObject =
         ui::CreateTopRow(panel, names::kTitle, kPad, kContentWidth, titleHeight);
     engine::Label& titleLabel =
         ui::AddLabel(titleObject, title, kTitleSize, {}, engine::TextAnchor::MiddleCenter, true);
     titleLabel.SetWrap(true);
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&titleLabel), Part::Title});
+    card->painted.Add(titleLabel, Part::Title);
     GameObject& messageObject = ui::CreateTopRow(
         panel, names::kMessage, kPad + titleHeight + kTitleGap, kContentWidth, messageHeight);
     engine::Label& messageLabel = ui::AddLabel(messageObject, message, kMessageSize, {});
     messageLabel.SetWrap(true);
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&messageLabel), Part::Message});
+    card->painted.Add(messageLabel, Part::Message);
 
     const float rowWidth = 5.0f * kStarSize + 4.0f * kStarSpacing;
     for (int k = 1; k <= 5; ++k) {
@@ -169,7 +139,7 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
                                            kContentWidth, kCaptionHeight);
     engine::Label& captionLabel = ui::AddLabel(caption, kCaptions[0], kCaptionSize, {});
     card->caption = engine::MakeRef<engine::Graphic>(&captionLabel);
-    card->painted.push_back({card->caption, Part::Message});
+    card->painted.Add(card->caption, Part::Message);
 
     // "Not now" on the left, the offered "Submit" on the right, as the game's own dialogs.
     const float half = (kContentWidth - kButtonGap) / 2.0f;
@@ -182,8 +152,8 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     notNow.button.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&notNow.background), Part::Tonal});
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&notNow.label), Part::TonalText});
+    card->painted.Add(notNow.background, Part::Tonal);
+    card->painted.Add(notNow.label, Part::TonalText);
     ui::ButtonParts submit = ui::CreateButton(panel, names::kSubmit, "Submit", kButtonTextSize, {},
                                               {}, kButtonHeight / 2.0f);
     ui::Place(submit.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
@@ -194,13 +164,13 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
         if (ReviewCardHost* host = self.get()) host->Submit();
     });
     card->submit = engine::MakeRef(&submit.button);
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&submit.background), Part::Accent});
-    card->painted.push_back({engine::MakeRef<engine::Graphic>(&submit.label), Part::AccentText});
+    card->painted.Add(submit.background, Part::Accent);
+    card->painted.Add(submit.label, Part::AccentText);
 
     open_ = std::move(card);
     engine::Log("InAppReview: review card shown");
-    PaintAll();
-    StartRoutine(FadeIn(root.ref()));
+    Repaint();
+    StartRoutine(surface::FadeIn(root.ref(), kFadeSeconds, surface::PopCard));
 }
 
 void ReviewCardHost::ChooseStars(int stars) {
@@ -209,7 +179,7 @@ void ReviewCardHost::ChooseStars(int stars) {
     if (engine::Button* submit = open_->submit.get()) submit->SetInteractable(true);
     if (auto* caption = dynamic_cast<engine::Label*>(open_->caption.get()))
         caption->SetText(kCaptions[open_->rating]);
-    PaintAll();
+    Repaint();
 }
 
 void ReviewCardHost::Submit() {
@@ -236,48 +206,21 @@ void ReviewCardHost::Close(bool submitted) {
     if (card->operation) card->operation->waiting_ = false;
 }
 
-void ReviewCardHost::PaintAll() {
+void ReviewCardHost::Repaint() {
     if (open_ == nullptr) return;
-    const ReviewCardLook& look = CurrentLook();
     const bool ready = open_->rating > 0;
-    for (const Painted& p : open_->painted) {
-        engine::Graphic* graphic = p.graphic.get();
-        if (graphic == nullptr) continue;
-        const engine::Color& colour = engine::SurfaceColour(look, p.part);
-        // Submit's text fades with its button while it cannot be pressed.
-        graphic->SetColor(p.part == Part::AccentText && !ready ? colour.WithAlpha(colour.a * 0.6f)
-                                                               : colour);
-        if (p.part == Part::Card) {
-            if (auto* image = dynamic_cast<engine::Image*>(graphic))
-                image->SetCornerRadius(look.cornerRadius);
-        }
-    }
+    // Submit's text fades with its button while it cannot be pressed.
+    open_->painted.Paint(look(), [ready](Part part, const engine::Color& colour) {
+        return part == Part::AccentText && !ready ? colour.WithAlpha(colour.a * 0.6f) : colour;
+    });
     PaintStars();
 }
 
 void ReviewCardHost::PaintStars() {
-    const ReviewCardLook& look = CurrentLook();
+    const ReviewCardLook& colours = look();
     for (std::size_t k = 0; k < open_->stars.size(); ++k) {
         if (engine::Graphic* star = open_->stars[k].get())
-            star->SetColor(static_cast<int>(k) < open_->rating ? look.accent : look.starOff);
-    }
-}
-
-engine::Routine ReviewCardHost::FadeIn(engine::Ref<GameObject> root) {
-    const double start = engine::Time::unscaledTime();
-    for (;;) {
-        GameObject* object = root.get();
-        if (object == nullptr) co_return;
-        const float t = static_cast<float>(
-            std::clamp((engine::Time::unscaledTime() - start) / kFadeSeconds, 0.0, 1.0));
-        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
-        if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
-        if (GameObject* panel = object->FindChild("Card")) {
-            const float scale = 0.94f + 0.06f * eased;
-            panel->GetComponent<engine::RectTransform>()->SetLocalScale({scale, scale});
-        }
-        if (t >= 1.0f) co_return;
-        co_await engine::NextFrame{};
+            star->SetColor(static_cast<int>(k) < open_->rating ? colours.accent : colours.starOff);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/SurfaceLook.h"
+#include "sdk/surface/Surface.h"
 
 namespace engine {
 class Button;
@@ -42,13 +43,8 @@ struct ReviewCardLook : engine::SurfaceLook {
 // Draws the review card over the app on its own top canvas: the app's name, five stars to
 // choose from, "Submit" (once a star is chosen) and "Not now". The back key, a tap beside the
 // card and "Not now" close it unrated. One per process.
-class ReviewCardHost : public engine::Behaviour {
+class ReviewCardHost : public surface::Host<ReviewCardHost, ReviewCardLook> {
   public:
-    static ReviewCardHost* instance() { return instance_; }
-
-    static void SetLook(const ReviewCardLook& look);
-    static const ReviewCardLook& look();
-
     bool IsShowing() const { return open_ != nullptr; }
     // Stars chosen on the card up; 0 when none is chosen or no card is up.
     int rating() const { return open_ != nullptr ? open_->rating : 0; }
@@ -67,27 +63,21 @@ class ReviewCardHost : public engine::Behaviour {
 
   private:
     using Part = engine::SurfacePart;
-    struct Painted {
-        engine::Ref<engine::Graphic> graphic;
-        Part part;
-    };
     struct OpenCard {
         std::shared_ptr<ReviewOperation> operation;
         engine::Ref<engine::GameObject> root;
         std::vector<engine::Ref<engine::Graphic>> stars;
         engine::Ref<engine::Graphic> caption;
         engine::Ref<engine::Button> submit;
-        std::vector<Painted> painted;
+        surface::PaintedParts painted;
         int rating = 0;
     };
 
     void Close(bool submitted);
-    void PaintAll();
+    void Repaint() override;
     void PaintStars();
-    engine::Routine FadeIn(engine::Ref<engine::GameObject> root);
 
     std::unique_ptr<OpenCard> open_;
-    static inline ReviewCardHost* instance_ = nullptr;
 };
 
 // Adds the card host to `canvas`, a screen canvas above everything else the app shows.

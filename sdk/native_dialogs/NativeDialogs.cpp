@@ -6,12 +6,10 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/tween/Ease.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 
@@ -57,55 +55,20 @@ constexpr double kFadeSeconds = 0.16;
 constexpr const char* kBusyLayer = "BusyLayer";
 constexpr const char* kDialogLayer = "DialogLayer";
 
-// The text's height in canvas units when wrapped at `width`. Measured a little narrower than
-// the box: drawn at the screen's pixel size a line may hold a word less than measured here.
-// Without a measurer (no renderer) a glyph counts as half an em.
-float TextHeight(const std::string& text, float size, bool bold, float width) {
-    if (text.empty()) return 0.0f;
-    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
-        return measurer->Measure(text, size, bold, width * 0.95f).y;
-    const float lines = std::max(1.0f, std::ceil(text.size() * size * 0.5f / width));
-    return lines * size * 1.2f;
-}
-
-float TextWidth(const std::string& text, float size, bool bold) {
-    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
-        return measurer->Measure(text, size, bold, 0.0f).x;
-    return text.size() * size * 0.5f;
-}
-
-// A child of `card` spanning the content width, its top `top` below the card's top.
-NativeDialogLook& CurrentLook() {
-    static NativeDialogLook look;
-    return look;
-}
+using surface::TextHeight;
+using surface::TextWidth;
 
 }  // namespace
 
-void NativeDialogs::SetLook(const NativeDialogLook& look) {
-    if (CurrentLook() == look) return;
-    CurrentLook() = look;
-    if (instance_ != nullptr) instance_->PaintAll();
-}
-
-const NativeDialogLook& NativeDialogs::look() {
-    return CurrentLook();
-}
-
 void NativeDialogs::Awake() {
-    if (instance_ != nullptr && instance_ != this) {
-        engine::LogError("NativeDialogs: a second dialog host on '" + name() +
-                         "'; the first one stays");
-        return;
-    }
-    instance_ = this;
+    if (!Register("NativeDialogs")) return;
     // Made in this order so the busy indicator is drawn beneath whatever opens after it.
     Layer(kBusyLayer);
     Layer(kDialogLayer);
 }
 
 void NativeDialogs::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    Unregister();
 }
 
 // The top dialog answers the back key; the busy indicator only takes it, as the system's
@@ -184,7 +147,7 @@ void NativeDialogs::OpenCard(CardContent content) {
     outside.onClick.Add([self, id] {
         if (NativeDialogs* host = self.get()) host->Close(id, -1);
     });
-    dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&veil), Part::Scrim});
+    dialog->painted.Add(veil, Part::Scrim);
 
     // Heights first: the card grows with its texts, the message shrinks if the screen is short.
     const auto* canvasRect = gameObject().GetComponent<engine::RectTransform>();
@@ -222,14 +185,14 @@ void NativeDialogs::OpenCard(CardContent content) {
     ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {kCardWidth, cardHeight});
     // The card takes the taps the veil would otherwise turn into a dismissal.
     engine::Image& cardImage = ui::AddImage(card, {}, engine::ShapeKind::RoundedRectangle);
-    dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&cardImage), Part::Card});
+    dialog->painted.Add(cardImage, Part::Card);
 
     float top = kPad;
     if (rate) {
         GameObject& stars =
             ui::CreateTopRow(card, "LabelNativeRateStars", top, kContentWidth, kStarsSize * 1.2f);
         engine::Label& label = ui::AddLabel(stars, kStars, kStarsSize, {});
-        dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Accent});
+        dialog->painted.Add(label, Part::Accent);
         top += starsHeight;
     }
     if (!content.title.empty()) {
@@ -238,7 +201,7 @@ void NativeDialogs::OpenCard(CardContent content) {
         engine::Label& label = ui::AddLabel(title, content.title, kTitleSize, {},
                                             engine::TextAnchor::MiddleCenter, true);
         label.SetWrap(true);
-        dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Title});
+        dialog->painted.Add(label, Part::Title);
         top += titleHeight + titleGap;
     }
     if (!content.message.empty()) {
@@ -247,7 +210,7 @@ void NativeDialogs::OpenCard(CardContent content) {
         GameObject& message = ui::CreateTopRow(card, content.messageName, top, kContentWidth, room);
         engine::Label& label = ui::AddLabel(message, content.message, messageSize, {});
         label.SetWrap(true);
-        dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Message});
+        dialog->painted.Add(label, Part::Message);
     }
 
     // The first button is the one the dialog offers; the others are quieter.
@@ -269,10 +232,8 @@ void NativeDialogs::OpenCard(CardContent content) {
                   {width, kButtonHeight});
         parts.label.SetBold(true);
         const bool primary = k == 0;
-        dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&parts.background),
-                                   primary ? Part::Accent : Part::Tonal});
-        dialog->painted.push_back({engine::MakeRef<engine::Graphic>(&parts.label),
-                                   primary ? Part::AccentText : Part::TonalText});
+        dialog->painted.Add(parts.background, primary ? Part::Accent : Part::Tonal);
+        dialog->painted.Add(parts.label, primary ? Part::AccentText : Part::TonalText);
         const int index = static_cast<int>(k);
         parts.button.onClick.Add([self, id, index] {
             if (NativeDialogs* host = self.get()) host->Close(id, index);
@@ -284,8 +245,8 @@ void NativeDialogs::OpenCard(CardContent content) {
     dialog->onDismiss = std::move(content.onDismiss);
 
     open_.push_back(std::move(dialog));
-    PaintAll();
-    StartRoutine(FadeIn(root.ref()));
+    Repaint();
+    StartRoutine(surface::FadeIn(root.ref(), kFadeSeconds, surface::PopCard));
 }
 
 void NativeDialogs::Close(std::uint64_t id, int button) {
@@ -322,7 +283,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     ui::Stretch(scrim);
     // A raycast target without a handler: taps stop here.
     engine::Image& veil = ui::AddImage(scrim, {});
-    preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&veil), Part::Scrim});
+    preloader_->painted.Add(veil, Part::Scrim);
 
     const float titleHeight = TextHeight(preloaderTitle_, kTitleSize, true, kPreloaderContent);
     const float messageHeight =
@@ -333,7 +294,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     GameObject& card = ui::CreateChild(root, "Card");
     ui::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {kPreloaderWidth, height});
     engine::Image& cardImage = ui::AddImage(card, {}, engine::ShapeKind::RoundedRectangle);
-    preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&cardImage), Part::Card});
+    preloader_->painted.Add(cardImage, Part::Card);
 
     // Twelve dots on a ring; a bright head runs round with a fading tail.
     GameObject& spinner = ui::CreateTopRow(card, names::kSpinner, kPad, kSpinnerSize, kSpinnerSize);
@@ -355,7 +316,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
         engine::Label& label = ui::AddLabel(title, preloaderTitle_, kTitleSize, {},
                                             engine::TextAnchor::MiddleCenter, true);
         label.SetWrap(true);
-        preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Title});
+        preloader_->painted.Add(label, Part::Title);
         top += titleHeight + kTitleGap * 0.5f;
     }
     if (messageHeight > 0.0f) {
@@ -363,11 +324,11 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
             ui::CreateTopRow(card, names::kPreloaderMessage, top, kPreloaderContent, messageHeight);
         engine::Label& label = ui::AddLabel(message, preloaderMessage_, kMessageSize, {});
         label.SetWrap(true);
-        preloader_->painted.push_back({engine::MakeRef<engine::Graphic>(&label), Part::Message});
+        preloader_->painted.Add(label, Part::Message);
     }
     engine::Log("NativeDialogs: busy indicator \"" + preloaderTitle_ + "\" shown");
-    PaintAll();
-    StartRoutine(FadeIn(root.ref()));
+    Repaint();
+    StartRoutine(surface::FadeIn(root.ref(), kFadeSeconds, surface::PopCard));
     preloader_->spin = StartRoutine(Spin());
 }
 
@@ -389,52 +350,21 @@ GameObject& NativeDialogs::Layer(const char* name) {
     return layer;
 }
 
-void NativeDialogs::Paint(std::vector<Painted>& painted) {
-    const NativeDialogLook& look = CurrentLook();
-    for (const Painted& p : painted) {
-        engine::Graphic* graphic = p.graphic.get();
-        if (graphic == nullptr) continue;
-        graphic->SetColor(engine::SurfaceColour(look, p.part));
-        if (p.part == Part::Card) {
-            if (auto* image = dynamic_cast<engine::Image*>(graphic))
-                image->SetCornerRadius(look.cornerRadius);
-        }
-    }
-}
-
-void NativeDialogs::PaintAll() {
-    for (auto& dialog : open_) Paint(dialog->painted);
+void NativeDialogs::Repaint() {
+    for (auto& dialog : open_) dialog->painted.Paint(look());
     if (preloader_ != nullptr) {
-        Paint(preloader_->painted);
+        preloader_->painted.Paint(look());
         PaintSpinner();
     }
 }
 
 void NativeDialogs::PaintSpinner() {
-    const Color accent = CurrentLook().accent;
+    const Color accent = look().accent;
     for (int k = 0; k < kDots; ++k) {
         engine::Graphic* dot = preloader_->dots[k].get();
         if (dot == nullptr) continue;
         const int behind = (preloader_->step - k + kDots) % kDots;
         dot->SetColor(accent.WithAlpha(accent.a * std::max(0.18f, 1.0f - behind * 0.1f)));
-    }
-}
-
-engine::Routine NativeDialogs::FadeIn(engine::Ref<GameObject> root) {
-    const double start = engine::Time::unscaledTime();
-    for (;;) {
-        GameObject* object = root.get();
-        if (object == nullptr) co_return;
-        const float t = static_cast<float>(
-            std::clamp((engine::Time::unscaledTime() - start) / kFadeSeconds, 0.0, 1.0));
-        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
-        if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
-        if (GameObject* card = object->FindChild("Card")) {
-            const float scale = 0.94f + 0.06f * eased;
-            card->GetComponent<engine::RectTransform>()->SetLocalScale({scale, scale});
-        }
-        if (t >= 1.0f) co_return;
-        co_await engine::NextFrame{};
     }
 }
 

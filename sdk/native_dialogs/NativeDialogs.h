@@ -11,6 +11,7 @@
 #include "engine/core/Routine.h"
 #include "sdk/native_dialogs/NativeDialog.h"
 #include "sdk/native_dialogs/NativeDialogLook.h"
+#include "sdk/surface/Surface.h"
 
 namespace engine {
 class Button;
@@ -42,15 +43,9 @@ inline constexpr const char* kScrim = "Scrim";  // the veil inside each root
 // Draws the platform's dialogs on its own top canvas: alerts and rate dialogs stacked in the
 // order shown (only the top one answers the back key), the busy indicator beneath them. One
 // per process; the canvas it lives on should outlive scene changes, as the system's dialogs do.
-class NativeDialogs : public engine::Behaviour {
+class NativeDialogs : public surface::Host<NativeDialogs, NativeDialogLook> {
   public:
     enum class Kind { Alert, Rate };
-
-    static NativeDialogs* instance() { return instance_; }
-
-    // The look of every dialog from now on, and of those up now.
-    static void SetLook(const NativeDialogLook& look);
-    static const NativeDialogLook& look();
 
     void Open(NativeDialog dialog);
     void Open(NativeRateDialog dialog);
@@ -68,10 +63,6 @@ class NativeDialogs : public engine::Behaviour {
 
   private:
     using Part = engine::SurfacePart;
-    struct Painted {
-        engine::Ref<engine::Graphic> graphic;
-        Part part;
-    };
     struct ButtonSpec {
         std::string name;
         std::string text;
@@ -87,12 +78,12 @@ class NativeDialogs : public engine::Behaviour {
         std::vector<engine::Ref<engine::Button>> buttons;
         std::vector<std::function<void()>> callbacks;
         std::function<void()> onDismiss;
-        std::vector<Painted> painted;
+        surface::PaintedParts painted;
     };
     struct Preloader {
         engine::Ref<engine::GameObject> root;
         std::vector<engine::Ref<engine::Graphic>> dots;
-        std::vector<Painted> painted;
+        surface::PaintedParts painted;
         int step = 0;
         engine::RoutineHandle spin;
     };
@@ -111,10 +102,8 @@ class NativeDialogs : public engine::Behaviour {
     void OpenCard(CardContent content);
     void Close(std::uint64_t id, int button);  // -1: dismissed
     engine::GameObject& Layer(const char* name);
-    static void Paint(std::vector<Painted>& painted);
-    void PaintAll();
+    void Repaint() override;
     void PaintSpinner();
-    engine::Routine FadeIn(engine::Ref<engine::GameObject> root);
     engine::Routine Spin();
 
     std::vector<std::unique_ptr<OpenDialog>> open_;  // bottom to top
@@ -122,7 +111,6 @@ class NativeDialogs : public engine::Behaviour {
     std::string preloaderTitle_;
     std::string preloaderMessage_;
     std::uint64_t nextId_ = 1;
-    static inline NativeDialogs* instance_ = nullptr;
 
     friend class NativeDialogsTestController;
 };

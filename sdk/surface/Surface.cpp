@@ -1,0 +1,73 @@
+#include "sdk/surface/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Ease.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+
+namespace sdk::surface {
+
+void PaintedParts::Add(engine::Ref<engine::Graphic> graphic, engine::SurfacePart part) {
+    entries_.push_back({std::move(graphic), part});
+}
+
+void PaintedParts::Paint(const engine::SurfaceLook& look, const Adjust& adjust) const {
+    for (const Entry& entry : entries_) {
+        engine::Graphic* graphic = entry.graphic.get();
+        if (graphic == nullptr) continue;
+        const engine::Color& colour = engine::SurfaceColour(look, entry.part);
+        graphic->SetColor(adjust ? adjust(entry.part, colour) : colour);
+        if (entry.part == engine::SurfacePart::Card) {
+            if (auto* image = dynamic_cast<engine::Image*>(graphic))
+                image->SetCornerRadius(look.cornerRadius);
+        }
+    }
+}
+
+float TextHeight(const std::string& text, float size, bool bold, float width) {
+    if (text.empty()) return 0.0f;
+    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
+        return measurer->Measure(text, size, bold, width * 0.95f).y;
+    const float lines = std::max(1.0f, std::ceil(text.size() * size * 0.5f / width));
+    return lines * size * 1.2f;
+}
+
+float TextWidth(const std::string& text, float size, bool bold) {
+    if (engine::TextMeasurer* measurer = engine::Label::textMeasurer())
+        return measurer->Measure(text, size, bold, 0.0f).x;
+    return text.size() * size * 0.5f;
+}
+
+engine::Routine FadeIn(engine::Ref<engine::GameObject> root, double seconds, Shape shape) {
+    const double start = engine::Time::unscaledTime();
+    for (;;) {
+        engine::GameObject* object = root.get();
+        if (object == nullptr) co_return;
+        const double elapsed = engine::Time::unscaledTime() - start;
+        const float t =
+            seconds > 0.0 ? static_cast<float>(std::clamp(elapsed / seconds, 0.0, 1.0)) : 1.0f;
+        const float eased = engine::EaseValue(engine::Ease::OutCubic, t);
+        if (auto* group = object->GetComponent<engine::CanvasGroup>()) group->SetAlpha(eased);
+        if (shape) shape(*object, eased);
+        if (t >= 1.0f) co_return;
+        co_await engine::NextFrame{};
+    }
+}
+
+void PopCard(engine::GameObject& root, float eased) {
+    engine::GameObject* card = root.FindChild("Card");
+    if (card == nullptr) return;
+    if (auto* rect = card->GetComponent<engine::RectTransform>()) {
+        const float scale = 0.94f + 0.06f * eased;
+        rect->SetLocalScale({scale, scale});
+    }
+}
+
+}  // namespace sdk::surface
