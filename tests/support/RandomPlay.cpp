@@ -160,11 +160,15 @@ bool RandomPlay::Tap(const std::string& name) {
     return screen_.TapObject(name).ok();
 }
 
+void RandomPlay::Key(engine::KeyCode key) {
+    engine::Input::QueueKey(key, true);
+    engine_.StepFrames(1);
+    engine::Input::QueueKey(key, false);
+    engine_.StepFrames(1);
+}
+
 void RandomPlay::Back() {
-    engine::Input::QueueKey(engine::KeyCode::Escape, true);
-    engine_.StepFrames(1);
-    engine::Input::QueueKey(engine::KeyCode::Escape, false);
-    engine_.StepFrames(1);
+    Key(engine::KeyCode::Escape);
 }
 
 void RandomPlay::CloseFullScreenAd() {
@@ -207,34 +211,65 @@ void RandomPlay::EnterDigit(bool right) {
 
 void RandomPlay::Act() {
     ++actions_;
-    static const std::array<const char*, 9> kTools = {
-        "ButtonPencil", "ButtonUndo",   "ButtonRedo",     "ButtonEraser",       "ButtonHint",
-        "ButtonPause",  "ButtonResume", "ButtonSettings", "ButtonCloseSettings"};
+    static const std::array<const char*, 10> kTools = {
+        "ButtonPencil",   "ButtonUndo",    "ButtonRedo",       "ButtonEraser",
+        "ButtonPause",    "ButtonResume",  "ButtonSettings",   "ButtonRestart",
+        "ButtonCopyPuzzle", "ButtonCloseSettings"};
+    // Explain the next step, fill every note, notes on or off.
+    static const std::array<engine::KeyCode, 3> kKeys = {engine::KeyCode::H, engine::KeyCode::F,
+                                                         engine::KeyCode::N};
+    const auto pick = [this](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random_);
+    };
     const int roll = std::uniform_int_distribution<int>(0, 99)(random_);
-    if (roll < 45) {
-        if (Playing()) EnterDigit(roll < 38);
-    } else if (roll < 80) {
-        Tap(kTools[std::uniform_int_distribution<std::size_t>(0, kTools.size() - 1)(random_)]);
-    } else if (roll < 86) {
+    if (roll < 42) {
+        if (Playing()) EnterDigit(roll < 36);
+    } else if (roll < 47) {
+        // Often enough that the hints run out and the button offers its video.
+        Tap("ButtonHint");
+    } else if (roll < 72) {
+        Tap(kTools[pick(kTools.size())]);
+    } else if (roll < 78) {
         // A theme, through the settings panel.
         if (Tap("ButtonSettings")) {
             Step(0.5);
-            Tap("ToggleTheme" + std::to_string(std::uniform_int_distribution<int>(0, 2)(random_)));
+            Tap("ToggleTheme" + std::to_string(pick(3)));
             Step(0.3);
             Tap("ButtonCloseSettings");
         }
-    } else if (roll < 92) {
+    } else if (roll < 82) {
+        Key(kKeys[pick(kKeys.size())]);
+        Step(0.5);
+        Tap("ButtonExplainPlace");
+    } else if (roll < 86) {
+        // The statistics, now and then asking to reset them.
+        if (Tap("ButtonStats")) {
+            Step(0.5);
+            if (pick(4) == 0 && Tap("ButtonStatsReset")) {
+                Step(0.3);
+                Tap(pick(2) == 0 ? "ButtonDialogYes" : "ButtonDialogNo");
+            }
+            Step(0.3);
+            Tap("ButtonCloseStats");
+        }
+    } else if (roll < 91) {
         Back();
-    } else if (roll < 96) {
+    } else if (roll < 95) {
+        // A difficulty, or the daily puzzle's month: today's puzzle or back out.
         Tap("ButtonNewGame");
         Step(0.5);
-        Tap(std::array{"ButtonEasy", "ButtonMedium", "ButtonHard",
-                       "ButtonExpert"}[std::uniform_int_distribution<int>(0, 3)(random_)]);
+        if (pick(5) == 0 && Tap("ButtonDaily")) {
+            Step(0.5);
+            Tap(pick(2) == 0 ? "ButtonDailyPlay" : "ButtonCloseDaily");
+        } else {
+            Tap(std::array{"ButtonEasy", "ButtonMedium", "ButtonHard", "ButtonExpert"}[pick(4)]);
+        }
     } else {
         // Whatever answers the dialog or sheet that is up.
         for (const char* name :
              {"ButtonDialogYes", "ButtonDialogOk", "ButtonDialogNo", "ButtonReviewNotNow",
-              "ButtonSecondChance", "ButtonLoseNewGame", "ButtonWinNewGame"}) {
+              "ButtonExplainPlace", "ButtonSecondChance", "ButtonLoseNewGame",
+              "ButtonWinNewGame"}) {
             if (Tap(name)) break;
         }
     }

@@ -10,6 +10,7 @@
 #include "app/Display.h"
 #include "app/UiScriptScreen.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Result.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempDir.h"
@@ -57,8 +58,9 @@ class SoakRig {
 };
 
 // Seeded random play over the real game scene through its own taps and keys: digits, notes,
-// undo and redo, hints, rewarded videos and interstitials (closed through the ads stand-in's
-// test controller), pause, settings and theme changes, the back key and new games. Each game
+// undo and redo, erase, hints and explained steps, filled notes, rewarded videos and
+// interstitials (closed through the ads stand-in's test controller), pause, restart, settings
+// and theme changes, the statistics and the daily month, the back key and new games. Each game
 // ends won, lost or abandoned, and then play settles at a fresh game so every sample is taken
 // in the same state.
 class RandomPlay {
@@ -85,6 +87,7 @@ class RandomPlay {
     void Step(double seconds);
     void Act();
     bool Tap(const std::string& name);
+    void Key(engine::KeyCode key);
     void Back();
     void EnterDigit(bool right);
     void Finish();
