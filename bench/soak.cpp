@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     log.Clear();
     const long rssStart = testing_support::ProcStatusKb("VmRSS");
     std::printf("seed %u, %.0f simulated minutes\n", seed, minutes);
-    std::printf("start: %s; rss %ld kB, heap in use %zu kB\n", ToString(level).c_str(),
-                rssStart, HeapInUseKb());
+    std::printf("start: %s; rss %ld kB, heap in use %zu kB\n", ToString(level).c_str(), rssStart,
+                HeapInUseKb());
 
     // Read after every game and cleared, so the run's own log does not count as growth.
     int errors = 0;

@@ -8,6 +8,7 @@
 
 #include "engine/platform/Json.h"
 #include "game/board/DataRecords.h"
+#include "tests/support/CellName.h"
 #include "tests/support/Endpoints.h"
 #include "tests/support/RunProgram.h"
 
@@ -28,12 +29,6 @@ inline game::DataGame ReadLevel(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return engine::json::FromText<game::DataGame>(text.str()).value();
-}
-
-// A cell's object name, "00" … "80".
-inline std::string CellName(int index) {
-    return std::string(1, static_cast<char>('0' + index / 10)) +
-           static_cast<char>('0' + index % 10);
 }
 
 }  // namespace testing_support

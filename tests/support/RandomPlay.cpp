@@ -28,6 +28,7 @@
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
 #include "sdk/mediation/MediationAds.h"
+#include "tests/support/CellName.h"
 #include "tests/support/StartupCheck.h"
 
 namespace testing_support {
@@ -203,17 +204,14 @@ void RandomPlay::EnterDigit(bool right) {
     const int solution = board.board().cell(i).andNum;
     const int digit =
         right ? solution : (solution + std::uniform_int_distribution<int>(0, 7)(random_)) % 9 + 1;
-    if (!Tap(std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10))) {
-        return;
-    }
-    Tap(std::to_string(digit));
+    if (Tap(CellName(i))) Tap(std::to_string(digit));
 }
 
 void RandomPlay::Act() {
     ++actions_;
     static const std::array<const char*, 10> kTools = {
-        "ButtonPencil",   "ButtonUndo",    "ButtonRedo",       "ButtonEraser",
-        "ButtonPause",    "ButtonResume",  "ButtonSettings",   "ButtonRestart",
+        "ButtonPencil",     "ButtonUndo",         "ButtonRedo",     "ButtonEraser",
+        "ButtonPause",      "ButtonResume",       "ButtonSettings", "ButtonRestart",
         "ButtonCopyPuzzle", "ButtonCloseSettings"};
     // Explain the next step, fill every note, notes on or off.
     static const std::array<engine::KeyCode, 3> kKeys = {engine::KeyCode::H, engine::KeyCode::F,
@@ -266,10 +264,9 @@ void RandomPlay::Act() {
         }
     } else {
         // Whatever answers the dialog or sheet that is up.
-        for (const char* name :
-             {"ButtonDialogYes", "ButtonDialogOk", "ButtonDialogNo", "ButtonReviewNotNow",
-              "ButtonExplainPlace", "ButtonSecondChance", "ButtonLoseNewGame",
-              "ButtonWinNewGame"}) {
+        for (const char* name : {"ButtonDialogYes", "ButtonDialogOk", "ButtonDialogNo",
+                                 "ButtonReviewNotNow", "ButtonExplainPlace", "ButtonSecondChance",
+                                 "ButtonLoseNewGame", "ButtonWinNewGame"}) {
             if (Tap(name)) break;
         }
     }
