@@ -66,6 +66,10 @@ std::string Line(const ScriptCommand& c) {
             return "quit";
         case Kind::Kill:
             return "kill";
+        case Kind::Clipboard:
+            return "clipboard " + c.value;
+        case Kind::ExpectClipboard:
+            return "expect-clipboard " + c.value;
     }
     return "";
 }
@@ -94,7 +98,9 @@ void CheckRunnable(const ScriptCommand& c) {
             break;
         case Kind::ExpectPref:
         case Kind::ExpectText:
-            FUZZ_CHECK(!c.value.empty(), "an expectation without a value");
+        case Kind::Clipboard:
+        case Kind::ExpectClipboard:
+            FUZZ_CHECK(!c.value.empty(), "a command without its value");
             break;
         default:
             break;
