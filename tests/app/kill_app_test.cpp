@@ -238,21 +238,31 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
         SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) +
                      " ms of " + std::to_string(runMs));
         PlayAndKill(script, marker, delay);
-        const bool stored =
+        // What the killed run left, read from the store itself: the log's last line may be
+        // lost to the kill even after the write it reports was committed.
+        const bool logged =
             ReadAll(data / "ninefold.log").find("reward stored until paid") != std::string::npos;
         const std::string check = IntegrityCheck(data / "prefs.sqlite");
+        const auto hintsAndUsed = [] {
+            return game::GameManager::Hints() + game::GameManager::HintsUsed();
+        };
+        const int before = Stored(hintsAndUsed);
+        const bool unpaid = !Stored([] {
+                                 return engine::Prefs::GetString(
+                                     shell::RewardedVideoButton::kPendingKey);
+                             }).empty();
         ASSERT_EQ(Play(Continue()).exitCode, 0);
-        const int hints = Stored([] { return game::GameManager::Hints(); });
-        const int used = Stored([] { return game::GameManager::HintsUsed(); });
+        const int after = Stored(hintsAndUsed);
         const std::string pending = Stored(
             [] { return engine::Prefs::GetString(shell::RewardedVideoButton::kPendingKey); });
         EXPECT_EQ(check, "ok");
         EXPECT_EQ(pending, "");
-        // One hint from the new game's top-up, one per reward paid; each spent one is used.
-        if (stored) {
-            EXPECT_EQ(hints + used, 2) << "hints " << hints << ", used " << used;
-        } else {
-            EXPECT_LE(hints + used, 1) << "hints " << hints << ", used " << used;
+        // One hint from the new game's top-up and one per reward paid; a spent one counts as
+        // used. A reward left unpaid is paid once at the next start, nothing else changes.
+        EXPECT_EQ(after, before + (unpaid ? 1 : 0)) << "before " << before << ", after " << after;
+        EXPECT_TRUE(after == 1 || after == 2) << "hints and used " << after;
+        if (logged) {
+            EXPECT_EQ(after, 2) << "a reward that was stored is never lost";
         }
         if (!HasFailure()) ++clean;
     }
