@@ -104,6 +104,10 @@ bool AdUnit::AdsEnabled() const {
     return engine::Prefs::GetInt(AdNetworksManager::kDefaultAdsEnabledKey, 1) == 1;
 }
 
+bool AdUnit::Mine(const std::string& id) const {
+    return !identifierAndroid.empty() && id.find(identifierAndroid) != std::string::npos;
+}
+
 // ---- logging and counters ------------------------------------------------------------------
 
 void AdUnit::Log(const std::string& msg) const {

@@ -127,6 +127,8 @@ class AdUnit : public std::enable_shared_from_this<AdUnit> {
     void AddToTotal(std::string_view postfix, int counterSinceLaunch);
     void SetTotal(std::string_view postfix, int value, int counterSinceLaunch);
     bool AdsEnabled() const;
+    // Whether an SDK event's ad unit id names this unit; never for a unit without an id.
+    bool Mine(const std::string& id) const;
 
     // Runs `action` on the manager's object after `seconds` of real time, only if this unit
     // is still alive and in the same generation then.

@@ -14,10 +14,6 @@ sdk::mediation::BannerPosition MaxAdsBannerUnit::ConvertPosition(Position positi
                                      : sdk::mediation::BannerPosition::BottomCenter;
 }
 
-bool MaxAdsBannerUnit::Mine(const std::string& id) const {
-    return !identifierAndroid.empty() && id.find(identifierAndroid) != std::string::npos;
-}
-
 void MaxAdsBannerUnit::Initialize(bool consent, AdNetworksManager* manager) {
     _unitName = "banner";
     if (identifierAndroid.empty()) return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "ads/BannerAdUnit.h"
 #include "ads/EventLinks.h"
 #include "sdk/mediation/MediationAds.h"
@@ -32,7 +30,6 @@ class MaxAdsBannerUnit : public BannerAdUnit {
     void _BannerDestroy();
     void _BannerCreate();
     void Attach();
-    bool Mine(const std::string& id) const;
 
     bool _isBannerCreated = false;
     bool eventsAttached_ = false;

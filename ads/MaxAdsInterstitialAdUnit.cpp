@@ -12,10 +12,6 @@ namespace ads::AdNetworks {
 using sdk::mediation::InterstitialEvents;
 using sdk::mediation::MediationAds;
 
-bool MaxAdsInterstitialAdUnit::Mine(const std::string& id) const {
-    return !identifierAndroid.empty() && id.find(identifierAndroid) != std::string::npos;
-}
-
 void MaxAdsInterstitialAdUnit::Initialize(bool consent, AdNetworksManager* manager) {
     _unitName = "interstitial";
     InterstitialAdUnit::Initialize(consent, manager);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "ads/EventLinks.h"
 #include "ads/InterstitialAdUnit.h"
 #include "engine/core/Ref.h"
@@ -28,7 +26,6 @@ class MaxAdsInterstitialAdUnit : public InterstitialAdUnit {
 
   private:
     void Attach();
-    bool Mine(const std::string& id) const;
     void OnHidden();
 
     EventLinks links_;

@@ -10,10 +10,6 @@ namespace ads::AdNetworks {
 using sdk::mediation::MediationAds;
 using sdk::mediation::RewardedEvents;
 
-bool MaxAdsRewardedAdUnit::Mine(const std::string& id) const {
-    return !identifierAndroid.empty() && id.find(identifierAndroid) != std::string::npos;
-}
-
 void MaxAdsRewardedAdUnit::Initialize(bool consent, AdNetworksManager* manager) {
     _unitName = "rewarded";
     RewardedAdUnit::Initialize(consent, manager);

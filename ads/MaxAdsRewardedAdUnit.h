@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "ads/EventLinks.h"
 #include "ads/RewardedAdUnit.h"
 
@@ -25,7 +23,6 @@ class MaxAdsRewardedAdUnit : public RewardedAdUnit {
 
   private:
     void Attach();
-    bool Mine(const std::string& id) const;
 
     EventLinks links_;
 };
