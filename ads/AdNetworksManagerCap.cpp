@@ -168,7 +168,7 @@ void AdNetworksManagerCap::Update() {
 }
 
 void AdNetworksManagerCap::OnDestroySingleton() {
-    Unsubscribe();
+    links_.Clear();
     AdnetworksManagerExpansionBase::OnDestroySingleton();
 }
 
@@ -179,17 +179,9 @@ void AdNetworksManagerCap::Subscribe() {
             if (AdNetworksManagerCap* cap = self.get()) cap->Increment(id, what);
         };
     };
-    const auto banner = BannerEvents::OnAdLoaded().Add(counter("Banner "));
-    const auto inter = InterstitialEvents::OnAdDisplayed().Add(counter("Inter "));
-    const auto rewarded = RewardedEvents::OnAdDisplayed().Add(counter("Rewarded "));
-    unsubscribe_.push_back([banner] { BannerEvents::OnAdLoaded().Remove(banner); });
-    unsubscribe_.push_back([inter] { InterstitialEvents::OnAdDisplayed().Remove(inter); });
-    unsubscribe_.push_back([rewarded] { RewardedEvents::OnAdDisplayed().Remove(rewarded); });
-}
-
-void AdNetworksManagerCap::Unsubscribe() {
-    for (const auto& undo : unsubscribe_) undo();
-    unsubscribe_.clear();
+    links_.Add(BannerEvents::OnAdLoaded(), counter("Banner "));
+    links_.Add(InterstitialEvents::OnAdDisplayed(), counter("Inter "));
+    links_.Add(RewardedEvents::OnAdDisplayed(), counter("Rewarded "));
 }
 
 // ---- capped operations ------------------------------------------------------------------

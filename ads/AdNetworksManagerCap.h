@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ads/AdnetworksManagerExpansionBase.h"
-#include "engine/core/Event.h"
+#include "ads/EventLinks.h"
 #include "engine/platform/DateTime.h"
 
 namespace ads {
@@ -71,11 +71,10 @@ class AdNetworksManagerCap : public AdnetworksManagerExpansionBase<AdNetworksMan
     void CapLog(const std::string& message) const { Log("###ADSCOUNTER " + message); }
     std::vector<std::string>& KeysCache();
     void Subscribe();
-    void Unsubscribe();
 
     std::vector<std::string> _keysCache;
     bool keysLoaded_ = false;
-    std::vector<std::function<void()>> unsubscribe_;
+    EventLinks links_;
 };
 
 }  // namespace ads
