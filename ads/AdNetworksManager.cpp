@@ -83,9 +83,8 @@ void AdNetworksManager::Start() {
 }
 
 void AdNetworksManager::OnDestroySingleton() {
-    UnsubscribeRevenueEvents();
-    if (maxInitToken_ != 0) MediationSdk::OnSdkInitialized().Remove(maxInitToken_);
-    maxInitToken_ = 0;
+    revenueLinks_.Clear();
+    sdkInitLink_.Clear();
     // Nothing tears the SDK down: the units go with the manager, their handlers with them.
     _adsSettingsToUse = nullptr;
     if (_currentManager == this) _currentManager = nullptr;
@@ -107,8 +106,8 @@ engine::Routine AdNetworksManager::MaxSdkStartup() {
     Log("INIT 1");
     engine::Event<const sdk::mediation::SdkConfiguration&>& initialized =
         MediationSdk::OnSdkInitialized();
-    if (maxInitToken_ != 0) initialized.Remove(maxInitToken_);
-    maxInitToken_ = initialized.Add([this](const sdk::mediation::SdkConfiguration& configuration) {
+    sdkInitLink_.Clear();
+    sdkInitLink_.Add(initialized, [this](const sdk::mediation::SdkConfiguration& configuration) {
         _maxConf = configuration;
     });
     engine::Log("###AdNetworks init without UserId");
@@ -449,24 +448,15 @@ void AdNetworksManager::SetMessageImpression(AdUnitType type, std::string messag
 }
 
 void AdNetworksManager::SubscribeRevenueEvents() {
-    if (!revenueUnsubscribe_.empty()) return;
+    if (!revenueLinks_.empty()) return;
     using namespace sdk::mediation;
-    auto subscribe = [this](engine::Event<const std::string&, const AdInfo&>& event) {
-        const auto token =
-            event.Add([self = engine::MakeRef(this)](const std::string& id, const AdInfo& info) {
-                if (AdNetworksManager* manager = self.get()) manager->OnAdRevenuePaid(id, info);
-            });
-        revenueUnsubscribe_.push_back([&event, token] { event.Remove(token); });
+    const auto paid = [self = engine::MakeRef(this)](const std::string& id, const AdInfo& info) {
+        if (AdNetworksManager* manager = self.get()) manager->OnAdRevenuePaid(id, info);
     };
-    subscribe(InterstitialEvents::OnAdRevenuePaid());
-    subscribe(RewardedEvents::OnAdRevenuePaid());
-    subscribe(BannerEvents::OnAdRevenuePaid());
-    subscribe(MRecEvents::OnAdRevenuePaid());
-}
-
-void AdNetworksManager::UnsubscribeRevenueEvents() {
-    for (const auto& unsubscribe : revenueUnsubscribe_) unsubscribe();
-    revenueUnsubscribe_.clear();
+    revenueLinks_.Add(InterstitialEvents::OnAdRevenuePaid(), paid);
+    revenueLinks_.Add(RewardedEvents::OnAdRevenuePaid(), paid);
+    revenueLinks_.Add(BannerEvents::OnAdRevenuePaid(), paid);
+    revenueLinks_.Add(MRecEvents::OnAdRevenuePaid(), paid);
 }
 
 void AdNetworksManager::OnAdRevenuePaid(const std::string& adUnitId,

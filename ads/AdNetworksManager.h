@@ -9,6 +9,7 @@
 
 #include "ads/AdNetworksHelper.h"
 #include "ads/AdUnit.h"
+#include "ads/EventLinks.h"
 #include "ads/IAdnetworksInitializer.h"
 #include "ads/IAdnetworksManager.h"
 #include "engine/core/Event.h"
@@ -197,7 +198,6 @@ class AdNetworksManager : public kit::SingletonMono<AdNetworksManager>,
                                            bool isForced);
     engine::Routine SetConsentNextFrame(bool consent);
     void SubscribeRevenueEvents();
-    void UnsubscribeRevenueEvents();
 
     static inline bool _isLogging = false;
     static inline IAdnetworksManager* _currentManager = nullptr;
@@ -211,9 +211,9 @@ class AdNetworksManager : public kit::SingletonMono<AdNetworksManager>,
     engine::Ref<engine::GameObject> _bannerOverlay;
     std::vector<BoolDelegate> _isAdsAllowed;
     std::map<AdNetworks::AdUnitType, std::string> _lastShowedAdUnits;
-    engine::Event<const sdk::mediation::SdkConfiguration&>::Token maxInitToken_ = 0;
+    EventLinks sdkInitLink_;
     // The revenue-paid subscriptions, made once for the process's manager.
-    std::vector<std::function<void()>> revenueUnsubscribe_;
+    EventLinks revenueLinks_;
 };
 
 }  // namespace ads
