@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,13 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/bidding/BiddingSdk.h"
+#include "sdk/firebase/RemoteConfig.h"
+#include "sdk/firebase/TestController.h"
 #include "sdk/mediation/MediationAds.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
+#include "services/consent_config/FirebaseInitializer.h"
+#include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "tests/support/TempDir.h"
 
 namespace ads_testing {
@@ -121,6 +126,20 @@ class AdsFixture : public ::testing::Test {
             engine::MakeRef(&engine::ui::AddLabel(count, "", 120, engine::colors::kWhite));
         panel.SetActive(false);
         return screen;
+    }
+
+    // The scene's remote-configuration service, fetched with these values.
+    void Remote(std::map<std::string, std::string> values) {
+        sdk::firebase::TestController::ScriptNextFetch(
+            sdk::firebase::FetchOutcome::Succeeds(std::move(values)));
+        engine::GameObject& object = engine_.world().Create("Firebase");
+        object.AddComponent<services::FirebaseInitializer>();
+        auto& remote = object.AddComponent<services::FirebaseRemoteConfigController>();
+        for (int i = 0; i < 10 && !remote.isUpdated(); ++i) {
+            Frames(1);
+            sdk::firebase::TestController::WaitForWorkers();
+        }
+        ASSERT_TRUE(remote.isUpdated());
     }
 
     // The platform's dialogs, for the "ads are not ready" message.

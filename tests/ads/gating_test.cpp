@@ -16,10 +16,7 @@
 #include "engine/platform/Http.h"
 #include "kit/PrefsManager.h"
 #include "kit/PrefsManagerCached.h"
-#include "sdk/firebase/RemoteConfig.h"
 #include "sdk/firebase/TestController.h"
-#include "services/consent_config/FirebaseInitializer.h"
-#include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "services/consent_config/GDPRConsent.h"
 #include "services/telemetry/VpnCheckerController.h"
 #include "tests/ads/AdsFixture.h"
@@ -92,19 +89,6 @@ class Gating : public AdsFixture {
         cap.isMainAdsController = true;
         object.SetActive(true);
         return cap;
-    }
-    // Remote configuration fetched with these values.
-    void Remote(std::map<std::string, std::string> values) {
-        sdk::firebase::TestController::ScriptNextFetch(
-            sdk::firebase::FetchOutcome::Succeeds(std::move(values)));
-        engine::GameObject& object = engine_.world().Create("Firebase");
-        object.AddComponent<services::FirebaseInitializer>();
-        auto& remote = object.AddComponent<services::FirebaseRemoteConfigController>();
-        for (int i = 0; i < 10 && !remote.isUpdated(); ++i) {
-            Frames(1);
-            sdk::firebase::TestController::WaitForWorkers();
-        }
-        ASSERT_TRUE(remote.isUpdated());
     }
     // The SDK up and the game's units initialised, loaded after a while.
     AdNetworksManager& Ready() {

@@ -34,20 +34,6 @@ class IntervalsTest : public AdsFixture {
         sdk::firebase::TestController::Reset();
         AdsFixture::TearDown();
     }
-    // The remote-configuration service of the scene, fetched with these values.
-    services::FirebaseRemoteConfigController& Remote(std::map<std::string, std::string> values) {
-        sdk::firebase::TestController::ScriptNextFetch(
-            sdk::firebase::FetchOutcome::Succeeds(std::move(values)));
-        engine::GameObject& object = engine_.world().Create("Firebase");
-        object.AddComponent<services::FirebaseInitializer>();
-        auto& remote = object.AddComponent<services::FirebaseRemoteConfigController>();
-        for (int i = 0; i < 10 && !remote.isUpdated(); ++i) {
-            Frames(1);
-            sdk::firebase::TestController::WaitForWorkers();
-        }
-        EXPECT_TRUE(remote.isUpdated());
-        return remote;
-    }
     AdNetworksManager* manager_ = nullptr;
 
     // Moves the clock to `seconds` after launch in one frame.
@@ -172,8 +158,7 @@ TEST_F(IntervalsTest, ThePlacementIsInvalidUntilRetrievedThenTheRemoteValueWithC
     ads::Placements::RetrievePlacements();  // no remote configuration lives yet
     EXPECT_EQ(ads::Placements::Get(), "max_placement_invalid");
 
-    services::FirebaseRemoteConfigController& remote = Remote({{"max_placement", "sudoku_a"}});
-    (void)remote;
+    Remote({{"max_placement", "sudoku_a"}});
     ads::Placements::RetrievePlacements();
     EXPECT_EQ(ads::Placements::Get(), "sudoku_a");
     ads::Placements::AddPlacementCustom("menu", "");

@@ -13,11 +13,8 @@
 #include "ads/AmazonIntergator.h"
 #include "ads/BannerOverlay.h"
 #include "ads/MaxAmazonDependentCaller.h"
-#include "sdk/firebase/RemoteConfig.h"
 #include "sdk/firebase/TestController.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
-#include "services/consent_config/FirebaseInitializer.h"
-#include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "tests/ads/AdsFixture.h"
 #include "tests/support/ScriptedAds.h"
 
@@ -286,16 +283,8 @@ TEST_F(ManagerTest, BiddingComesBeforeTheFirstLoadsOnly) {
 // The bid sizes are remote values, read once they are fetched and kept for the run.
 TEST_F(ManagerTest, TheFirstRewardedBidTakesItsSizeFromRemoteConfiguration) {
     sdk::firebase::TestController::Reset();
-    sdk::firebase::TestController::ScriptNextFetch(sdk::firebase::FetchOutcome::Succeeds(
-        {{"amazon_rewarded_width", "300"}, {"amazon_rewarded_height", "250"}}));
-    engine::GameObject& firebase = engine_.world().Create("Firebase");
-    firebase.AddComponent<services::FirebaseInitializer>();
-    auto& remote = firebase.AddComponent<services::FirebaseRemoteConfigController>();
-    for (int i = 0; i < 10 && !remote.isUpdated(); ++i) {
-        Frames(1);
-        sdk::firebase::TestController::WaitForWorkers();
-    }
-    ASSERT_TRUE(remote.isUpdated());
+    Remote({{"amazon_rewarded_width", "300"}, {"amazon_rewarded_height", "250"}});
+    ASSERT_FALSE(HasFatalFailure());
     Ready();
     bool found = false;
     for (const auto& request : sdk::bidding::TestController::requests()) {
