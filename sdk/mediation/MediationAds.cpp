@@ -333,46 +333,36 @@ void Post(std::function<void()> work) {
 
 // --- events -----------------------------------------------------------------------------------
 
-void RaiseLoaded(AdFormat format, const std::string& id, const AdInfo& info) {
+// One event of the same kind for each format.
+template <class E>
+E& ByFormat(AdFormat format, E& banner, E& interstitial, E& rewarded) {
     switch (format) {
         case AdFormat::Banner:
-            BannerEvents::OnAdLoaded().Raise(id, info);
-            break;
+            return banner;
         case AdFormat::Interstitial:
-            InterstitialEvents::OnAdLoaded().Raise(id, info);
-            break;
+            return interstitial;
         case AdFormat::Rewarded:
-            RewardedEvents::OnAdLoaded().Raise(id, info);
             break;
     }
+    return rewarded;
+}
+
+void RaiseLoaded(AdFormat format, const std::string& id, const AdInfo& info) {
+    ByFormat(format, BannerEvents::OnAdLoaded(), InterstitialEvents::OnAdLoaded(),
+             RewardedEvents::OnAdLoaded())
+        .Raise(id, info);
 }
 
 void RaiseLoadFailed(AdFormat format, const std::string& id, const ErrorInfo& error) {
-    switch (format) {
-        case AdFormat::Banner:
-            BannerEvents::OnAdLoadFailed().Raise(id, error);
-            break;
-        case AdFormat::Interstitial:
-            InterstitialEvents::OnAdLoadFailed().Raise(id, error);
-            break;
-        case AdFormat::Rewarded:
-            RewardedEvents::OnAdLoadFailed().Raise(id, error);
-            break;
-    }
+    ByFormat(format, BannerEvents::OnAdLoadFailed(), InterstitialEvents::OnAdLoadFailed(),
+             RewardedEvents::OnAdLoadFailed())
+        .Raise(id, error);
 }
 
 void RaiseRevenuePaid(AdFormat format, const std::string& id, const AdInfo& info) {
-    switch (format) {
-        case AdFormat::Banner:
-            BannerEvents::OnAdRevenuePaid().Raise(id, info);
-            break;
-        case AdFormat::Interstitial:
-            InterstitialEvents::OnAdRevenuePaid().Raise(id, info);
-            break;
-        case AdFormat::Rewarded:
-            RewardedEvents::OnAdRevenuePaid().Raise(id, info);
-            break;
-    }
+    ByFormat(format, BannerEvents::OnAdRevenuePaid(), InterstitialEvents::OnAdRevenuePaid(),
+             RewardedEvents::OnAdRevenuePaid())
+        .Raise(id, info);
 }
 
 void RaiseDisplayed(AdFormat format, const std::string& id, const AdInfo& info) {
@@ -393,17 +383,9 @@ void RaiseDisplayFailed(AdFormat format, const std::string& id, const ErrorInfo&
 }
 
 void RaiseClicked(AdFormat format, const std::string& id, const AdInfo& info) {
-    switch (format) {
-        case AdFormat::Banner:
-            BannerEvents::OnAdClicked().Raise(id, info);
-            break;
-        case AdFormat::Interstitial:
-            InterstitialEvents::OnAdClicked().Raise(id, info);
-            break;
-        case AdFormat::Rewarded:
-            RewardedEvents::OnAdClicked().Raise(id, info);
-            break;
-    }
+    ByFormat(format, BannerEvents::OnAdClicked(), InterstitialEvents::OnAdClicked(),
+             RewardedEvents::OnAdClicked())
+        .Raise(id, info);
 }
 
 void ClearEvents() {
