@@ -37,6 +37,14 @@ const char* TrueFalse(bool value) {
     return value ? "True" : "False";
 }
 
+// The loading screen, if any, counts down and waits as the unit about to be shown asks.
+void PrepareLoadingScreen(const AdNetworks::AdUnitDelayed& unit) {
+    if (LoadingScreenPopup* screen = LoadingScreenPopup::instance()) {
+        screen->isAdsBreak = unit.isShowAdBreakPopup();
+        screen->SetTimings(unit.adsBreakingTimingsCurrent());
+    }
+}
+
 }  // namespace
 
 AdNetworksManager::AdNetworksManager() = default;
@@ -353,10 +361,7 @@ void AdNetworksManager::_ShowInterstitial(std::function<void()> onAdClosed,
     }
     AdNetworks::InterstitialAdUnit* unit = GetInterstitial(identifier);
     if (unit == nullptr) return;
-    if (LoadingScreenPopup* screen = LoadingScreenPopup::instance()) {
-        screen->isAdsBreak = unit->isShowAdBreakPopup();
-        screen->SetTimings(unit->adsBreakingTimingsCurrent());
-    }
+    PrepareLoadingScreen(*unit);
     unit->Show(std::move(onAdClosed), isForced, isSkipTimersCheck);
 }
 
@@ -371,10 +376,7 @@ void AdNetworksManager::ShowRewardedVideo(std::function<void(bool)> onRewardVide
     if (isInitialized_) {
         AdNetworks::RewardedAdUnit* unit = GetRewardedVideo(identifier);
         if (unit != nullptr) {
-            if (LoadingScreenPopup* screen = LoadingScreenPopup::instance()) {
-                screen->isAdsBreak = unit->isShowAdBreakPopup();
-                screen->SetTimings(unit->adsBreakingTimingsCurrent());
-            }
+            PrepareLoadingScreen(*unit);
             if (unit->loadStatus() == LoadStatus::loaded) {
                 unit->SetOnErrorCallback(std::move(onShowingError));
                 unit->Show(std::move(onRewardVideoWatched), isForced);
