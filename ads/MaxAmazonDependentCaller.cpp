@@ -13,18 +13,39 @@ using sdk::mediation::MediationAds;
 
 namespace {
 
+AmazonIntergator* Integrator() {
+    return AmazonIntergator::instance();
+}
+
+std::string SlotOf(const std::string& (AmazonIntergator::*slot)() const) {
+    AmazonIntergator* integrator = Integrator();
+    return integrator != nullptr ? (integrator->*slot)() : std::string();
+}
+
+// A full-screen format whose first load of the process waits for a bid.
+struct FirstBidFormat {
+    services::FirebaseRemoteCachedValue<int> width, height;
+    const std::string& (AmazonIntergator::*slot)() const;
+    void (*setExtra)(const std::string& id, const std::string& key, std::any value);
+    void (*load)(const std::string& id);
+    bool isFirstLoad = true;
+    std::shared_ptr<sdk::bidding::VideoBidRequest> request;
+};
+
 struct State {
     services::FirebaseRemoteCachedValue<int> bannerWidth{"amazon_banner_width", 320};
     services::FirebaseRemoteCachedValue<int> bannerHeight{"amazon_banner_height", 50};
-    services::FirebaseRemoteCachedValue<int> interWidth{"amazon_inter_width", 320};
-    services::FirebaseRemoteCachedValue<int> interHeight{"amazon_inter_height", 480};
-    services::FirebaseRemoteCachedValue<int> rewWidth{"amazon_rewarded_width", 320};
-    services::FirebaseRemoteCachedValue<int> rewHeight{"amazon_rewarded_height", 480};
     std::shared_ptr<sdk::bidding::BannerBidRequest> bannerAdRequest;
-    bool isFirstLoadInter = true;
-    std::shared_ptr<sdk::bidding::VideoBidRequest> interstitialVideoAdRequest;
-    bool isFirstLoadRewarded = true;
-    std::shared_ptr<sdk::bidding::VideoBidRequest> rewardedVideoAdRequest;
+    FirstBidFormat inter{{"amazon_inter_width", 320},
+                         {"amazon_inter_height", 480},
+                         &AmazonIntergator::AmazonInterstitialSlotId,
+                         &MediationAds::SetInterstitialLocalExtraParameter,
+                         &MediationAds::LoadInterstitial};
+    FirstBidFormat rewarded{{"amazon_rewarded_width", 320},
+                            {"amazon_rewarded_height", 480},
+                            &AmazonIntergator::AmazonRewardedVideoSlotId,
+                            &MediationAds::SetRewardedAdLocalExtraParameter,
+                            &MediationAds::LoadRewardedAd};
 };
 
 State& state() {
@@ -34,13 +55,27 @@ State& state() {
 
 constexpr float kBannerWidth = 320.0f;
 
-AmazonIntergator* Integrator() {
-    return AmazonIntergator::instance();
-}
-
-std::string SlotOf(const std::string& (AmazonIntergator::*slot)() const) {
-    AmazonIntergator* integrator = Integrator();
-    return integrator != nullptr ? (integrator->*slot)() : std::string();
+// The first load asks for a bid and loads with its payload or its error; every later load
+// goes straight to the mediation SDK.
+void LoadAfterFirstBid(FirstBidFormat& format, const std::string& identifier) {
+    if (!format.isFirstLoad) {
+        format.load(identifier);
+        return;
+    }
+    format.isFirstLoad = false;
+    format.request = std::make_shared<sdk::bidding::VideoBidRequest>(
+        format.width.Value(), format.height.Value(), SlotOf(format.slot));
+    format.request->SetSuccessHandler([identifier, setExtra = format.setExtra,
+                                       load = format.load](const BidResponse& response) {
+        setExtra(identifier, MaxAmazonDependentCaller::kResponseKey, std::any(response.payload()));
+        load(identifier);
+    });
+    format.request->SetFailureHandler(
+        [identifier, setExtra = format.setExtra, load = format.load](const BidError& error) {
+            setExtra(identifier, MaxAmazonDependentCaller::kErrorKey, std::any(error));
+            load(identifier);
+        });
+    format.request->LoadAd();
 }
 
 }  // namespace
@@ -73,47 +108,11 @@ void MaxAmazonDependentCaller::CancelBannerBid() {
 }
 
 void MaxAmazonDependentCaller::LoadInterstitial(const std::string& identifier) {
-    State& s = state();
-    if (!s.isFirstLoadInter) {
-        MediationAds::LoadInterstitial(identifier);
-        return;
-    }
-    s.isFirstLoadInter = false;
-    s.interstitialVideoAdRequest = std::make_shared<sdk::bidding::VideoBidRequest>(
-        s.interWidth.Value(), s.interHeight.Value(),
-        SlotOf(&AmazonIntergator::AmazonInterstitialSlotId));
-    s.interstitialVideoAdRequest->SetSuccessHandler([identifier](const BidResponse& response) {
-        MediationAds::SetInterstitialLocalExtraParameter(identifier, kResponseKey,
-                                                         std::any(response.payload()));
-        MediationAds::LoadInterstitial(identifier);
-    });
-    s.interstitialVideoAdRequest->SetFailureHandler([identifier](const BidError& error) {
-        MediationAds::SetInterstitialLocalExtraParameter(identifier, kErrorKey, std::any(error));
-        MediationAds::LoadInterstitial(identifier);
-    });
-    s.interstitialVideoAdRequest->LoadAd();
+    LoadAfterFirstBid(state().inter, identifier);
 }
 
 void MaxAmazonDependentCaller::LoadRewardedAd(const std::string& identifier) {
-    State& s = state();
-    if (!s.isFirstLoadRewarded) {
-        MediationAds::LoadRewardedAd(identifier);
-        return;
-    }
-    s.isFirstLoadRewarded = false;
-    s.rewardedVideoAdRequest = std::make_shared<sdk::bidding::VideoBidRequest>(
-        s.rewWidth.Value(), s.rewHeight.Value(),
-        SlotOf(&AmazonIntergator::AmazonRewardedVideoSlotId));
-    s.rewardedVideoAdRequest->SetSuccessHandler([identifier](const BidResponse& response) {
-        MediationAds::SetRewardedAdLocalExtraParameter(identifier, kResponseKey,
-                                                       std::any(response.payload()));
-        MediationAds::LoadRewardedAd(identifier);
-    });
-    s.rewardedVideoAdRequest->SetFailureHandler([identifier](const BidError& error) {
-        MediationAds::SetRewardedAdLocalExtraParameter(identifier, kErrorKey, std::any(error));
-        MediationAds::LoadRewardedAd(identifier);
-    });
-    s.rewardedVideoAdRequest->LoadAd();
+    LoadAfterFirstBid(state().rewarded, identifier);
 }
 
 services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteBannerWidth() {
@@ -123,23 +122,23 @@ services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteBanner
     return state().bannerHeight;
 }
 services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteInterWidth() {
-    return state().interWidth;
+    return state().inter.width;
 }
 services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteInterHeight() {
-    return state().interHeight;
+    return state().inter.height;
 }
 services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteRewWidth() {
-    return state().rewWidth;
+    return state().rewarded.width;
 }
 services::FirebaseRemoteCachedValue<int>& MaxAmazonDependentCaller::RemoteRewHeight() {
-    return state().rewHeight;
+    return state().rewarded.height;
 }
 
 bool MaxAmazonDependentCaller::isFirstLoadInter() {
-    return state().isFirstLoadInter;
+    return state().inter.isFirstLoad;
 }
 bool MaxAmazonDependentCaller::isFirstLoadRewarded() {
-    return state().isFirstLoadRewarded;
+    return state().rewarded.isFirstLoad;
 }
 
 void MaxAmazonDependentCaller::ResetForTests() {
