@@ -5,7 +5,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/CanvasGroup.h"
@@ -98,12 +97,7 @@ void FacebookSdkHost::OnDestroy() {
 
 // The sheet answers the back key as Cancel, and the press goes no further.
 void FacebookSdkHost::Update() {
-    using engine::Input;
-    using engine::KeyCode;
-    if (sheet_ == nullptr) return;
-    if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::ClaimBack();
-    Close(false);
+    if (TakeBack()) Close(false);
 }
 
 void FacebookSdkHost::StartInit(double seconds) {

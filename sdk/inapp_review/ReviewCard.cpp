@@ -5,7 +5,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/CanvasGroup.h"
@@ -62,9 +61,7 @@ void ReviewCardHost::OnDestroy() {
 
 // The card takes the back key, as the system's sheets do, and closes unrated.
 void ReviewCardHost::Update() {
-    if (!IsShowing() || !engine::Input::backPressed()) return;
-    engine::Input::ClaimBack();
-    NotNow();
+    if (TakeBack()) NotNow();
 }
 
 void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {

@@ -7,7 +7,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/CanvasGroup.h"
@@ -74,12 +73,7 @@ void NativeDialogs::OnDestroy() {
 // The top dialog answers the back key; the busy indicator only takes it, as the system's
 // does, so the press never also counts towards leaving the game.
 void NativeDialogs::Update() {
-    using engine::Input;
-    using engine::KeyCode;
-    if (!IsShowing()) return;
-    if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::ClaimBack();
-    if (!open_.empty()) Close(open_.back()->id, -1);
+    if (TakeBack() && !open_.empty()) Close(open_.back()->id, -1);
 }
 
 void NativeDialogs::Open(NativeDialog dialog) {

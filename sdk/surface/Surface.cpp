@@ -6,13 +6,53 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 
 namespace sdk::surface {
+namespace {
+
+std::vector<const HostBase*>& Hosts() {
+    static std::vector<const HostBase*> hosts;
+    return hosts;
+}
+
+}  // namespace
+
+void HostBase::Join() {
+    if (std::find(Hosts().begin(), Hosts().end(), this) == Hosts().end()) Hosts().push_back(this);
+}
+
+void HostBase::Leave() {
+    std::erase(Hosts(), this);
+}
+
+int HostBase::Order() const {
+    for (const engine::GameObject* object = &gameObject(); object != nullptr;
+         object = object->parent()) {
+        if (const auto* canvas = object->GetComponent<engine::Canvas>())
+            return canvas->effectiveSortingOrder();
+    }
+    return 0;
+}
+
+bool HostBase::TakeBack() const {
+    using engine::Input;
+    using engine::KeyCode;
+    if (!Up() || Input::backClaimed()) return false;
+    if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return false;
+    const int order = Order();
+    for (const HostBase* other : Hosts()) {
+        if (other != this && other->Up() && other->Order() > order) return false;
+    }
+    Input::ClaimBack();
+    return true;
+}
 
 void PaintedParts::Add(engine::Ref<engine::Graphic> graphic, engine::SurfacePart part) {
     entries_.push_back({std::move(graphic), part});

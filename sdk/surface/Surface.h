@@ -55,10 +55,28 @@ engine::Routine FadeIn(engine::Ref<engine::GameObject> root, double seconds, Sha
 // The pop of a card as it fades in: the child "Card" grows from 94 % to its size.
 void PopCard(engine::GameObject& root, float eased);
 
+// What the hosts of every kind share: a back press goes to the topmost platform surface that
+// is up, and to it alone. Hosts read the keys in no set order, so their canvases' sorting
+// orders decide, not which one reads first.
+class HostBase : public engine::Behaviour {
+  protected:
+    // Whether this host has a surface up.
+    virtual bool Up() const = 0;
+    // Whether this host answers this frame's back press, which it then takes: the key went
+    // down, no overlay above took it, and no other host drawn above this one is up.
+    bool TakeBack() const;
+    // The host counts towards the stacking from Join() until Leave().
+    void Join();
+    void Leave();
+
+  private:
+    int Order() const;
+};
+
 // The host of one kind of platform surface: one per process, drawing with the look its app
 // sets (again whenever the app's colours change). `Derived` repaints what is up in Repaint().
 template <class Derived, class Look>
-class Host : public engine::Behaviour {
+class Host : public HostBase {
   public:
     static Derived* instance() { return instance_; }
 
@@ -79,12 +97,14 @@ class Host : public engine::Behaviour {
             return false;
         }
         instance_ = static_cast<Derived*>(this);
+        Join();
         return true;
     }
     // Whether this was the process's host; it no longer is.
     bool Unregister() {
         if (instance_ != this) return false;
         instance_ = nullptr;
+        Leave();
         return true;
     }
 
