@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/facebook/SdkState.h"
 
@@ -119,13 +117,9 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     surface::PaintedParts& painted = sheet_->painted;
     auto paint = [&painted](engine::Graphic& graphic, Part part) { painted.Add(graphic, part); };
 
-    GameObject& root = ui::CreateChild(gameObject(), names::kSheet);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    // The veil takes every tap outside the sheet.
+    GameObject& root = surface::CreateVeiledRoot(gameObject(), names::kSheet, painted);
     sheet_->root = root.ref();
-    GameObject& scrim = ui::CreateChild(root, "Scrim");
-    ui::Stretch(scrim);
-    paint(ui::AddImage(scrim, {}), Part::Scrim);  // takes every tap outside the sheet
 
     // The rounded bottom corners sit below the screen's edge.
     const float radius = look().cornerRadius;
@@ -199,10 +193,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
 void FacebookSdkHost::Close(bool accepted) {
     if (sheet_ == nullptr) return;  // a second tap in the same frame
     std::unique_ptr<Sheet> sheet = std::move(sheet_);
-    if (GameObject* root = sheet->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(sheet->root);
     // Run last: the answer may open the next sheet.
     if (sheet->answer) sheet->answer(accepted);
 }

@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/inapp_review/ReviewManager.h"
 #include "sdk/inapp_review/Script.h"
@@ -74,21 +72,10 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     operation->waiting_ = true;
     engine::Ref<ReviewCardHost> self = engine::MakeRef(this);
 
-    GameObject& root = ui::CreateChild(gameObject(), names::kCard);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
-    card->root = root.ref();
-
-    GameObject& scrim = ui::CreateChild(root, "Scrim");
-    ui::Stretch(scrim);
-    engine::Image& veil = ui::AddImage(scrim, {});
-    auto& outside = scrim.AddComponent<engine::Button>();
-    outside.SetTargetGraphic(&veil);
-    outside.pressedTint = engine::colors::kWhite;  // the veil does not flash
-    outside.onClick.Add([self] {
+    GameObject& root = surface::CreateVeiledRoot(gameObject(), names::kCard, card->painted, [self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.Add(veil, Part::Scrim);
+    card->root = root.ref();
 
     const std::string title = "Enjoying " + engine::Application::productName() + "?";
     const std::string message = "Your rating helps other players find the game.";
@@ -190,10 +177,7 @@ void ReviewCardHost::NotNow() {
 
 void ReviewCardHost::Close(bool submitted) {
     std::unique_ptr<OpenCard> card = std::move(open_);
-    if (GameObject* root = card->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(card->root);
     if (submitted) {
         detail::GetScript().lastRating = card->rating;
         engine::Log("InAppReview: rated " + std::to_string(card->rating) + " of 5");

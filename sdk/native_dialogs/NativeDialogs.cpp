@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 
 namespace sdk::native_dialogs {
@@ -127,21 +125,12 @@ void NativeDialogs::OpenCard(CardContent content) {
     engine::Log("NativeDialogs: showing \"" + content.title + "\"");
 
     engine::Ref<NativeDialogs> self = engine::MakeRef(this);
-    GameObject& root = ui::CreateChild(Layer(kDialogLayer), content.rootName);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    GameObject& root = surface::CreateVeiledRoot(Layer(kDialogLayer), content.rootName,
+                                                 dialog->painted, [self, id] {
+                                                     if (NativeDialogs* host = self.get())
+                                                         host->Close(id, -1);
+                                                 });
     dialog->root = root.ref();
-
-    GameObject& scrim = ui::CreateChild(root, names::kScrim);
-    ui::Stretch(scrim);
-    engine::Image& veil = ui::AddImage(scrim, {});
-    auto& outside = scrim.AddComponent<engine::Button>();
-    outside.SetTargetGraphic(&veil);
-    outside.pressedTint = engine::colors::kWhite;  // the veil does not flash
-    outside.onClick.Add([self, id] {
-        if (NativeDialogs* host = self.get()) host->Close(id, -1);
-    });
-    dialog->painted.Add(veil, Part::Scrim);
 
     // Heights first: the card grows with its texts, the message shrinks if the screen is short.
     const auto* canvasRect = gameObject().GetComponent<engine::RectTransform>();
@@ -248,10 +237,7 @@ void NativeDialogs::Close(std::uint64_t id, int button) {
     if (it == open_.end()) return;  // already closed: a second tap in the same frame
     std::unique_ptr<OpenDialog> dialog = std::move(*it);
     open_.erase(it);
-    if (GameObject* root = dialog->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(dialog->root);
     const bool dismissed = button < 0 || button >= static_cast<int>(dialog->callbacks.size());
     engine::Log(
         "NativeDialogs: \"" + dialog->title + "\" " +
@@ -269,15 +255,10 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     if (preloader_ != nullptr) HidePreloader();
     preloader_ = std::make_unique<Preloader>();
 
-    GameObject& root = ui::CreateChild(Layer(kBusyLayer), names::kPreloader);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    // The veil has no handler: taps stop there.
+    GameObject& root =
+        surface::CreateVeiledRoot(Layer(kBusyLayer), names::kPreloader, preloader_->painted);
     preloader_->root = root.ref();
-    GameObject& scrim = ui::CreateChild(root, names::kScrim);
-    ui::Stretch(scrim);
-    // A raycast target without a handler: taps stop here.
-    engine::Image& veil = ui::AddImage(scrim, {});
-    preloader_->painted.Add(veil, Part::Scrim);
 
     const float titleHeight = TextHeight(preloaderTitle_, kTitleSize, true, kPreloaderContent);
     const float messageHeight =
@@ -329,10 +310,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
 void NativeDialogs::HidePreloader() {
     if (preloader_ == nullptr) return;
     StopRoutine(preloader_->spin);
-    if (GameObject* root = preloader_->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(preloader_->root);
     preloader_.reset();
     engine::Log("NativeDialogs: busy indicator hidden");
 }

@@ -6,13 +6,16 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuild.h"
 
 namespace sdk::surface {
 namespace {
@@ -68,6 +71,31 @@ void PaintedParts::Paint(const engine::SurfaceLook& look, const Adjust& adjust) 
             if (auto* image = dynamic_cast<engine::Image*>(graphic))
                 image->SetCornerRadius(look.cornerRadius);
         }
+    }
+}
+
+engine::GameObject& CreateVeiledRoot(engine::GameObject& parent, const char* name,
+                                     PaintedParts& painted, std::function<void()> onOutside) {
+    engine::GameObject& root = engine::ui::CreateChild(parent, name);
+    engine::ui::Stretch(root);
+    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    engine::GameObject& scrim = engine::ui::CreateChild(root, "Scrim");
+    engine::ui::Stretch(scrim);
+    engine::Image& veil = engine::ui::AddImage(scrim, {});
+    painted.Add(veil, engine::SurfacePart::Scrim);
+    if (onOutside) {
+        auto& outside = scrim.AddComponent<engine::Button>();
+        outside.SetTargetGraphic(&veil);
+        outside.pressedTint = engine::colors::kWhite;  // the veil does not flash
+        outside.onClick.Add(std::move(onOutside));
+    }
+    return root;
+}
+
+void RemoveNow(const engine::Ref<engine::GameObject>& root) {
+    if (engine::GameObject* object = root.get()) {
+        object->SetActive(false);
+        object->world().Destroy(*object);
     }
 }
 

@@ -41,6 +41,14 @@ class PaintedParts {
     std::vector<Entry> entries_;
 };
 
+// The full-screen root of a surface, `name` under `parent`, transparent until FadeIn, with a
+// veil ("Scrim") in the look's scrim over the app. A tap on the veil calls `onOutside`;
+// without one the veil only stops taps.
+engine::GameObject& CreateVeiledRoot(engine::GameObject& parent, const char* name,
+                                     PaintedParts& painted, std::function<void()> onOutside = {});
+// Hides the surface at once and destroys it; nothing when it is gone already.
+void RemoveNow(const engine::Ref<engine::GameObject>& root);
+
 // The height of `text` wrapped at `width`, in canvas units. Measured a little narrower than
 // the box: drawn at the screen's pixel size a line may hold a word less than measured here.
 // Without a measurer (no renderer) a glyph counts as half an em.
