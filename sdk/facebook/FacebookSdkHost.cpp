@@ -170,13 +170,10 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     engine::Ref<FacebookSdkHost> self = engine::MakeRef(this);
     auto button = [&](const char* objectName, const std::string& text, float top, bool primary,
                       bool accepted) {
-        ui::ButtonParts parts =
-            ui::CreateButton(sheet, objectName, text, 48.0f, {}, {}, kButtonHeight / 2.0f);
+        ui::ButtonParts parts = surface::CreateSurfaceButton(sheet, objectName, text, 48.0f,
+                                                             kButtonHeight, primary, painted);
         ui::Place(parts.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -top},
                   {kContentWidth, kButtonHeight});
-        parts.label.SetBold(true);
-        paint(parts.background, primary ? Part::Accent : Part::Tonal);
-        paint(parts.label, primary ? Part::AccentText : Part::TonalText);
         parts.button.onClick.Add([self, accepted] {
             if (FacebookSdkHost* host = self.get()) host->Close(accepted);
         });

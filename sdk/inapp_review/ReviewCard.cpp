@@ -128,28 +128,22 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     // "Not now" on the left, the offered "Submit" on the right, as the game's own dialogs.
     const float half = (kContentWidth - kButtonGap) / 2.0f;
     const float offset = (half + kButtonGap) / 2.0f;
-    ui::ButtonParts notNow = ui::CreateButton(panel, names::kNotNow, "Not now", kButtonTextSize, {},
-                                              {}, kButtonHeight / 2.0f);
+    ui::ButtonParts notNow = surface::CreateSurfaceButton(
+        panel, names::kNotNow, "Not now", kButtonTextSize, kButtonHeight, false, card->painted);
     ui::Place(notNow.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {-offset, -buttonsTop}, {half, kButtonHeight});
-    notNow.label.SetBold(true);
     notNow.button.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.Add(notNow.background, Part::Tonal);
-    card->painted.Add(notNow.label, Part::TonalText);
-    ui::ButtonParts submit = ui::CreateButton(panel, names::kSubmit, "Submit", kButtonTextSize, {},
-                                              {}, kButtonHeight / 2.0f);
+    ui::ButtonParts submit = surface::CreateSurfaceButton(
+        panel, names::kSubmit, "Submit", kButtonTextSize, kButtonHeight, true, card->painted);
     ui::Place(submit.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {offset, -buttonsTop}, {half, kButtonHeight});
-    submit.label.SetBold(true);
     submit.button.SetInteractable(false);  // until a star is chosen
     submit.button.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->Submit();
     });
     card->submit = engine::MakeRef(&submit.button);
-    card->painted.Add(submit.background, Part::Accent);
-    card->painted.Add(submit.label, Part::AccentText);
 
     open_ = std::move(card);
     engine::Log("InAppReview: review card shown");

@@ -209,14 +209,10 @@ void NativeDialogs::OpenCard(CardContent content) {
                textSize - 2.0f >= kSmallestTextSize) {
             textSize -= 2.0f;
         }
-        ui::ButtonParts parts =
-            ui::CreateButton(card, b.name, b.text, textSize, {}, {}, kButtonHeight / 2.0f);
+        ui::ButtonParts parts = surface::CreateSurfaceButton(
+            card, b.name, b.text, textSize, kButtonHeight, k == 0, dialog->painted);
         ui::Place(parts.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -y},
                   {width, kButtonHeight});
-        parts.label.SetBold(true);
-        const bool primary = k == 0;
-        dialog->painted.Add(parts.background, primary ? Part::Accent : Part::Tonal);
-        dialog->painted.Add(parts.label, primary ? Part::AccentText : Part::TonalText);
         const int index = static_cast<int>(k);
         parts.button.onClick.Add([self, id, index] {
             if (NativeDialogs* host = self.get()) host->Close(id, index);

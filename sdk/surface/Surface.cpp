@@ -92,6 +92,19 @@ engine::GameObject& CreateVeiledRoot(engine::GameObject& parent, const char* nam
     return root;
 }
 
+engine::ui::ButtonParts CreateSurfaceButton(engine::GameObject& parent, const std::string& name,
+                                            const std::string& text, float textSize, float height,
+                                            bool primary, PaintedParts& painted) {
+    engine::ui::ButtonParts parts =
+        engine::ui::CreateButton(parent, name, text, textSize, {}, {}, height / 2.0f);
+    parts.label.SetBold(true);
+    painted.Add(parts.background,
+                primary ? engine::SurfacePart::Accent : engine::SurfacePart::Tonal);
+    painted.Add(parts.label,
+                primary ? engine::SurfacePart::AccentText : engine::SurfacePart::TonalText);
+    return parts;
+}
+
 void RemoveNow(const engine::Ref<engine::GameObject>& root) {
     if (engine::GameObject* object = root.get()) {
         object->SetActive(false);

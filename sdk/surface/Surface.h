@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/SurfaceLook.h"
+#include "engine/ui/UiBuild.h"
 
 namespace engine {
 class GameObject;
@@ -46,6 +47,11 @@ class PaintedParts {
 // without one the veil only stops taps.
 engine::GameObject& CreateVeiledRoot(engine::GameObject& parent, const char* name,
                                      PaintedParts& painted, std::function<void()> onOutside = {});
+// A pill button of a surface, `height` tall, with bold text: the offered one (`primary`) in the
+// accent, the others tonal. The caller places it.
+engine::ui::ButtonParts CreateSurfaceButton(engine::GameObject& parent, const std::string& name,
+                                            const std::string& text, float textSize, float height,
+                                            bool primary, PaintedParts& painted);
 // Hides the surface at once and destroys it; nothing when it is gone already.
 void RemoveNow(const engine::Ref<engine::GameObject>& root);
 
