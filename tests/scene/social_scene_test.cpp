@@ -24,6 +24,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
 #include "scene/GameScene.h"
+#include "scene/NativeDialogLooks.h"
 #include "scene/SocialLogin.h"
 #include "sdk/facebook/FacebookSdkHost.h"
 #include "sdk/facebook/FacebookTestController.h"
