@@ -40,7 +40,6 @@
 #include "scene/GameLayout.h"
 #include "scene/GameRewards.h"
 #include "scene/NativeDialogLooks.h"
-#include "scene/ReviewCardLooks.h"
 #include "scene/SocialLogin.h"
 #include "scene/StatsLooks.h"
 #include "scene/VpnLooks.h"
@@ -791,7 +790,7 @@ struct Builder {
 
         // Every graphic of the scene names its role; the painter keeps them in the theme.
         colours = &system.AddComponent<game::ThemePainter>();
-        StartFacebookSdk(world, colours);
+        StartFacebookSdk(world);
         GameObject& canvas = ScreenCanvas(world, "GameCanvas", 0);
         GameObject& background = ui::CreateChild(canvas, "Background");
         ui::Stretch(background);
@@ -916,7 +915,6 @@ struct Builder {
             world.DontDestroyOnLoad(canvas);
             sdk::inapp_review::CreateReviewCardHost(canvas);
         }
-        FollowThemeWithReviewCard(colours, colours->gameObject());
     }
 
     void Layout(GameObject& canvas, GameObject& column) {
@@ -984,7 +982,7 @@ struct Builder {
             world.DontDestroyOnLoad(canvas);
             sdk::native_dialogs::CreateNativeDialogs(canvas);
         }
-        FollowThemeWithNativeDialogs(colours, colours->gameObject());
+        FollowThemeWithPlatformSurfaces(colours, colours->gameObject());
         services::MobileNativePopupsController::instance();
         // Developer aid: a sample dialog once the game has started, for screenshots and scripts.
         if (const int sample = engine::Settings::GetInt("native_popups.test_on_start", 0);

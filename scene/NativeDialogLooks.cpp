@@ -1,6 +1,7 @@
 #include "scene/NativeDialogLooks.h"
 
 #include "game/screens/ThemePainter.h"
+#include "sdk/facebook/FacebookSdkHost.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 
 namespace scene {
@@ -35,9 +36,25 @@ sdk::native_dialogs::NativeDialogLook NativeDialogLookFor(const game::Theme& the
     return look;
 }
 
-void FollowThemeWithNativeDialogs(game::ThemePainter* painter, engine::GameObject& owner) {
+sdk::inapp_review::ReviewCardLook ReviewCardLookFor(const game::Theme& theme) {
+    // The card is one of the platform's surfaces: it shares the system dialogs' look.
+    sdk::inapp_review::ReviewCardLook look;
+    static_cast<engine::SurfaceLook&>(look) = NativeDialogLookFor(theme);
+    // Unchosen stars: the muted text a third of the way into the card, visible but quiet.
+    look.starOff = engine::Lerp(look.message, look.card, 0.45f);
+    return look;
+}
+
+sdk::facebook::LoginSheetLook LoginSheetLookFor(const game::Theme& theme) {
+    // The sheet is one of the platform's surfaces: it shares the system dialogs' look.
+    return NativeDialogLookFor(theme);
+}
+
+void FollowThemeWithPlatformSurfaces(game::ThemePainter* painter, engine::GameObject& owner) {
     game::FollowWith(painter, owner, [](const game::Theme& theme) {
         sdk::native_dialogs::NativeDialogs::SetLook(NativeDialogLookFor(theme));
+        sdk::inapp_review::ReviewCardHost::SetLook(ReviewCardLookFor(theme));
+        sdk::facebook::FacebookSdkHost::SetLook(LoginSheetLookFor(theme));
     });
 }
 

@@ -11,7 +11,6 @@
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/ThemePainter.h"
-#include "scene/NativeDialogLooks.h"
 #include "sdk/facebook/FacebookSdkHost.h"
 #include "services/social/ButtonFacebookLogin.h"
 #include "services/social/FacebookAvatar.h"
@@ -46,12 +45,7 @@ engine::Label& Text(GameObject& parent, const char* name, const std::string& tex
 
 }  // namespace
 
-sdk::facebook::LoginSheetLook LoginSheetLookFor(const game::Theme& theme) {
-    // The sheet is one of the platform's surfaces: it shares the system dialogs' look.
-    return NativeDialogLookFor(theme);
-}
-
-void StartFacebookSdk(engine::World& world, game::ThemePainter* painter) {
+void StartFacebookSdk(engine::World& world) {
     using sdk::facebook::FacebookSdkHost;
     if (FacebookSdkHost* host = FacebookSdkHost::instance();
         host == nullptr || host->gameObject().isPendingDestroy()) {
@@ -62,10 +56,6 @@ void StartFacebookSdk(engine::World& world, game::ThemePainter* painter) {
         world.DontDestroyOnLoad(canvas);
         sdk::facebook::CreateFacebookSdk(canvas);
     }
-    if (painter == nullptr) return;
-    game::FollowWith(painter, painter->gameObject(), [](const game::Theme& theme) {
-        sdk::facebook::FacebookSdkHost::SetLook(LoginSheetLookFor(theme));
-    });
 }
 
 // A controller made by a later scene steps aside; the first one keeps these hooks, which

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "game/board/Theme.h"
-#include "sdk/facebook/LoginSheetLook.h"
-
 namespace engine {
 class GameObject;
 class World;
@@ -11,9 +8,8 @@ namespace game {
 class ThemePainter;
 }  // namespace game
 
-// The social login in the game scene: the SDK's login sheet in the theme, the controller wired
-// to the hint stock and the toast, the account row of the settings and the new-game menu's
-// login button.
+// The social login in the game scene: the SDK's host, the controller wired to the hint stock
+// and the toast, the account row of the settings and the new-game menu's login button.
 namespace scene {
 
 // The stable names scripts and tests reach.
@@ -25,12 +21,10 @@ inline constexpr const char* kTarnHolder = "TarnFacebookLogin";
 inline constexpr const char* kTarnButton = "TarnFacebookLoginButton";
 }  // namespace social_names
 
-// The login sheet that sits with the theme, as the platform's dialogs do.
-sdk::facebook::LoginSheetLook LoginSheetLookFor(const game::Theme& theme);
-
-// The SDK's host on its own canvas above the game (once per process), in the theme's look;
-// before any login button is made, as the buttons start the SDK.
-void StartFacebookSdk(engine::World& world, game::ThemePainter* painter);
+// The SDK's host on its own canvas above the game (once per process); before any login button
+// is made, as the buttons start the SDK. Its sheet takes the theme's look with the platform's
+// other surfaces (FollowThemeWithPlatformSurfaces).
+void StartFacebookSdk(engine::World& world);
 // The login controller, handing the first-login bonus to the board and the toast.
 void StartFacebookController(engine::World& world);
 

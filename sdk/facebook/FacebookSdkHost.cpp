@@ -4,11 +4,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/facebook/SdkState.h"
 
@@ -98,12 +95,7 @@ void FacebookSdkHost::OnDestroy() {
 
 // The sheet answers the back key as Cancel, and the press goes no further.
 void FacebookSdkHost::Update() {
-    using engine::Input;
-    using engine::KeyCode;
-    if (sheet_ == nullptr) return;
-    if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::ClaimBack();
-    Close(false);
+    if (TakeBack()) Close(false);
 }
 
 void FacebookSdkHost::StartInit(double seconds) {
@@ -125,13 +117,9 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     surface::PaintedParts& painted = sheet_->painted;
     auto paint = [&painted](engine::Graphic& graphic, Part part) { painted.Add(graphic, part); };
 
-    GameObject& root = ui::CreateChild(gameObject(), names::kSheet);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    // The veil takes every tap outside the sheet.
+    GameObject& root = surface::CreateVeiledRoot(gameObject(), names::kSheet, painted);
     sheet_->root = root.ref();
-    GameObject& scrim = ui::CreateChild(root, "Scrim");
-    ui::Stretch(scrim);
-    paint(ui::AddImage(scrim, {}), Part::Scrim);  // takes every tap outside the sheet
 
     // The rounded bottom corners sit below the screen's edge.
     const float radius = look().cornerRadius;
@@ -182,13 +170,10 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
     engine::Ref<FacebookSdkHost> self = engine::MakeRef(this);
     auto button = [&](const char* objectName, const std::string& text, float top, bool primary,
                       bool accepted) {
-        ui::ButtonParts parts =
-            ui::CreateButton(sheet, objectName, text, 48.0f, {}, {}, kButtonHeight / 2.0f);
+        ui::ButtonParts parts = surface::CreateSurfaceButton(sheet, objectName, text, 48.0f,
+                                                             kButtonHeight, primary, painted);
         ui::Place(parts.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -top},
                   {kContentWidth, kButtonHeight});
-        parts.label.SetBold(true);
-        paint(parts.background, primary ? Part::Accent : Part::Tonal);
-        paint(parts.label, primary ? Part::AccentText : Part::TonalText);
         parts.button.onClick.Add([self, accepted] {
             if (FacebookSdkHost* host = self.get()) host->Close(accepted);
         });
@@ -205,10 +190,7 @@ void FacebookSdkHost::ShowSheet(const std::vector<std::string>& permissions,
 void FacebookSdkHost::Close(bool accepted) {
     if (sheet_ == nullptr) return;  // a second tap in the same frame
     std::unique_ptr<Sheet> sheet = std::move(sheet_);
-    if (GameObject* root = sheet->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(sheet->root);
     // Run last: the answer may open the next sheet.
     if (sheet->answer) sheet->answer(accepted);
 }

@@ -39,6 +39,7 @@ class FacebookSdkHost : public surface::Host<FacebookSdkHost, LoginSheetLook> {
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    bool Up() const override { return IsSheetShown(); }
 
   private:
     friend class FacebookSdk;

@@ -4,11 +4,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/inapp_review/ReviewManager.h"
 #include "sdk/inapp_review/Script.h"
@@ -62,9 +59,7 @@ void ReviewCardHost::OnDestroy() {
 
 // The card takes the back key, as the system's sheets do, and closes unrated.
 void ReviewCardHost::Update() {
-    if (!IsShowing() || !engine::Input::backPressed()) return;
-    engine::Input::ClaimBack();
-    NotNow();
+    if (TakeBack()) NotNow();
 }
 
 void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
@@ -77,21 +72,10 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     operation->waiting_ = true;
     engine::Ref<ReviewCardHost> self = engine::MakeRef(this);
 
-    GameObject& root = ui::CreateChild(gameObject(), names::kCard);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
-    card->root = root.ref();
-
-    GameObject& scrim = ui::CreateChild(root, "Scrim");
-    ui::Stretch(scrim);
-    engine::Image& veil = ui::AddImage(scrim, {});
-    auto& outside = scrim.AddComponent<engine::Button>();
-    outside.SetTargetGraphic(&veil);
-    outside.pressedTint = engine::colors::kWhite;  // the veil does not flash
-    outside.onClick.Add([self] {
+    GameObject& root = surface::CreateVeiledRoot(gameObject(), names::kCard, card->painted, [self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.Add(veil, Part::Scrim);
+    card->root = root.ref();
 
     const std::string title = "Enjoying " + engine::Application::productName() + "?";
     const std::string message = "Your rating helps other players find the game.";
@@ -144,28 +128,22 @@ void ReviewCardHost::Open(const std::shared_ptr<ReviewOperation>& operation) {
     // "Not now" on the left, the offered "Submit" on the right, as the game's own dialogs.
     const float half = (kContentWidth - kButtonGap) / 2.0f;
     const float offset = (half + kButtonGap) / 2.0f;
-    ui::ButtonParts notNow = ui::CreateButton(panel, names::kNotNow, "Not now", kButtonTextSize, {},
-                                              {}, kButtonHeight / 2.0f);
+    ui::ButtonParts notNow = surface::CreateSurfaceButton(
+        panel, names::kNotNow, "Not now", kButtonTextSize, kButtonHeight, false, card->painted);
     ui::Place(notNow.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {-offset, -buttonsTop}, {half, kButtonHeight});
-    notNow.label.SetBold(true);
     notNow.button.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->NotNow();
     });
-    card->painted.Add(notNow.background, Part::Tonal);
-    card->painted.Add(notNow.label, Part::TonalText);
-    ui::ButtonParts submit = ui::CreateButton(panel, names::kSubmit, "Submit", kButtonTextSize, {},
-                                              {}, kButtonHeight / 2.0f);
+    ui::ButtonParts submit = surface::CreateSurfaceButton(
+        panel, names::kSubmit, "Submit", kButtonTextSize, kButtonHeight, true, card->painted);
     ui::Place(submit.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
               {offset, -buttonsTop}, {half, kButtonHeight});
-    submit.label.SetBold(true);
     submit.button.SetInteractable(false);  // until a star is chosen
     submit.button.onClick.Add([self] {
         if (ReviewCardHost* host = self.get()) host->Submit();
     });
     card->submit = engine::MakeRef(&submit.button);
-    card->painted.Add(submit.background, Part::Accent);
-    card->painted.Add(submit.label, Part::AccentText);
 
     open_ = std::move(card);
     engine::Log("InAppReview: review card shown");
@@ -193,10 +171,7 @@ void ReviewCardHost::NotNow() {
 
 void ReviewCardHost::Close(bool submitted) {
     std::unique_ptr<OpenCard> card = std::move(open_);
-    if (GameObject* root = card->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(card->root);
     if (submitted) {
         detail::GetScript().lastRating = card->rating;
         engine::Log("InAppReview: rated " + std::to_string(card->rating) + " of 5");

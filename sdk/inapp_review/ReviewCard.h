@@ -60,6 +60,7 @@ class ReviewCardHost : public surface::Host<ReviewCardHost, ReviewCardLook> {
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    bool Up() const override { return IsShowing(); }
 
   private:
     using Part = engine::SurfacePart;

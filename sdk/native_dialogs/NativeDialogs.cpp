@@ -6,11 +6,8 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuild.h"
 
 namespace sdk::native_dialogs {
@@ -74,12 +71,7 @@ void NativeDialogs::OnDestroy() {
 // The top dialog answers the back key; the busy indicator only takes it, as the system's
 // does, so the press never also counts towards leaving the game.
 void NativeDialogs::Update() {
-    using engine::Input;
-    using engine::KeyCode;
-    if (!IsShowing()) return;
-    if (!Input::GetKeyDown(KeyCode::Escape) && !Input::GetKeyDown(KeyCode::Back)) return;
-    Input::ClaimBack();
-    if (!open_.empty()) Close(open_.back()->id, -1);
+    if (TakeBack() && !open_.empty()) Close(open_.back()->id, -1);
 }
 
 void NativeDialogs::Open(NativeDialog dialog) {
@@ -133,21 +125,12 @@ void NativeDialogs::OpenCard(CardContent content) {
     engine::Log("NativeDialogs: showing \"" + content.title + "\"");
 
     engine::Ref<NativeDialogs> self = engine::MakeRef(this);
-    GameObject& root = ui::CreateChild(Layer(kDialogLayer), content.rootName);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    GameObject& root = surface::CreateVeiledRoot(Layer(kDialogLayer), content.rootName,
+                                                 dialog->painted, [self, id] {
+                                                     if (NativeDialogs* host = self.get())
+                                                         host->Close(id, -1);
+                                                 });
     dialog->root = root.ref();
-
-    GameObject& scrim = ui::CreateChild(root, names::kScrim);
-    ui::Stretch(scrim);
-    engine::Image& veil = ui::AddImage(scrim, {});
-    auto& outside = scrim.AddComponent<engine::Button>();
-    outside.SetTargetGraphic(&veil);
-    outside.pressedTint = engine::colors::kWhite;  // the veil does not flash
-    outside.onClick.Add([self, id] {
-        if (NativeDialogs* host = self.get()) host->Close(id, -1);
-    });
-    dialog->painted.Add(veil, Part::Scrim);
 
     // Heights first: the card grows with its texts, the message shrinks if the screen is short.
     const auto* canvasRect = gameObject().GetComponent<engine::RectTransform>();
@@ -226,14 +209,10 @@ void NativeDialogs::OpenCard(CardContent content) {
                textSize - 2.0f >= kSmallestTextSize) {
             textSize -= 2.0f;
         }
-        ui::ButtonParts parts =
-            ui::CreateButton(card, b.name, b.text, textSize, {}, {}, kButtonHeight / 2.0f);
+        ui::ButtonParts parts = surface::CreateSurfaceButton(
+            card, b.name, b.text, textSize, kButtonHeight, k == 0, dialog->painted);
         ui::Place(parts.button.gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {x, -y},
                   {width, kButtonHeight});
-        parts.label.SetBold(true);
-        const bool primary = k == 0;
-        dialog->painted.Add(parts.background, primary ? Part::Accent : Part::Tonal);
-        dialog->painted.Add(parts.label, primary ? Part::AccentText : Part::TonalText);
         const int index = static_cast<int>(k);
         parts.button.onClick.Add([self, id, index] {
             if (NativeDialogs* host = self.get()) host->Close(id, index);
@@ -254,10 +233,7 @@ void NativeDialogs::Close(std::uint64_t id, int button) {
     if (it == open_.end()) return;  // already closed: a second tap in the same frame
     std::unique_ptr<OpenDialog> dialog = std::move(*it);
     open_.erase(it);
-    if (GameObject* root = dialog->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(dialog->root);
     const bool dismissed = button < 0 || button >= static_cast<int>(dialog->callbacks.size());
     engine::Log(
         "NativeDialogs: \"" + dialog->title + "\" " +
@@ -275,15 +251,10 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
     if (preloader_ != nullptr) HidePreloader();
     preloader_ = std::make_unique<Preloader>();
 
-    GameObject& root = ui::CreateChild(Layer(kBusyLayer), names::kPreloader);
-    ui::Stretch(root);
-    root.AddComponent<engine::CanvasGroup>().SetAlpha(0.0f);
+    // The veil has no handler: taps stop there.
+    GameObject& root =
+        surface::CreateVeiledRoot(Layer(kBusyLayer), names::kPreloader, preloader_->painted);
     preloader_->root = root.ref();
-    GameObject& scrim = ui::CreateChild(root, names::kScrim);
-    ui::Stretch(scrim);
-    // A raycast target without a handler: taps stop here.
-    engine::Image& veil = ui::AddImage(scrim, {});
-    preloader_->painted.Add(veil, Part::Scrim);
 
     const float titleHeight = TextHeight(preloaderTitle_, kTitleSize, true, kPreloaderContent);
     const float messageHeight =
@@ -335,10 +306,7 @@ void NativeDialogs::ShowPreloader(std::string title, std::string message) {
 void NativeDialogs::HidePreloader() {
     if (preloader_ == nullptr) return;
     StopRoutine(preloader_->spin);
-    if (GameObject* root = preloader_->root.get()) {
-        root->SetActive(false);
-        root->world().Destroy(*root);
-    }
+    surface::RemoveNow(preloader_->root);
     preloader_.reset();
     engine::Log("NativeDialogs: busy indicator hidden");
 }

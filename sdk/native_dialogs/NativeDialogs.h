@@ -60,6 +60,7 @@ class NativeDialogs : public surface::Host<NativeDialogs, NativeDialogLook> {
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    bool Up() const override { return IsShowing(); }
 
   private:
     using Part = engine::SurfacePart;

@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/SurfaceLook.h"
+#include "engine/ui/UiBuild.h"
 
 namespace engine {
 class GameObject;
@@ -41,6 +42,19 @@ class PaintedParts {
     std::vector<Entry> entries_;
 };
 
+// The full-screen root of a surface, `name` under `parent`, transparent until FadeIn, with a
+// veil ("Scrim") in the look's scrim over the app. A tap on the veil calls `onOutside`;
+// without one the veil only stops taps.
+engine::GameObject& CreateVeiledRoot(engine::GameObject& parent, const char* name,
+                                     PaintedParts& painted, std::function<void()> onOutside = {});
+// A pill button of a surface, `height` tall, with bold text: the offered one (`primary`) in the
+// accent, the others tonal. The caller places it.
+engine::ui::ButtonParts CreateSurfaceButton(engine::GameObject& parent, const std::string& name,
+                                            const std::string& text, float textSize, float height,
+                                            bool primary, PaintedParts& painted);
+// Hides the surface at once and destroys it; nothing when it is gone already.
+void RemoveNow(const engine::Ref<engine::GameObject>& root);
+
 // The height of `text` wrapped at `width`, in canvas units. Measured a little narrower than
 // the box: drawn at the screen's pixel size a line may hold a word less than measured here.
 // Without a measurer (no renderer) a glyph counts as half an em.
@@ -55,10 +69,28 @@ engine::Routine FadeIn(engine::Ref<engine::GameObject> root, double seconds, Sha
 // The pop of a card as it fades in: the child "Card" grows from 94 % to its size.
 void PopCard(engine::GameObject& root, float eased);
 
+// What the hosts of every kind share: a back press goes to the topmost platform surface that
+// is up, and to it alone. Hosts read the keys in no set order, so their canvases' sorting
+// orders decide, not which one reads first.
+class HostBase : public engine::Behaviour {
+  protected:
+    // Whether this host has a surface up.
+    virtual bool Up() const = 0;
+    // Whether this host answers this frame's back press, which it then takes: the key went
+    // down, no overlay above took it, and no other host drawn above this one is up.
+    bool TakeBack() const;
+    // The host counts towards the stacking from Join() until Leave().
+    void Join();
+    void Leave();
+
+  private:
+    int Order() const;
+};
+
 // The host of one kind of platform surface: one per process, drawing with the look its app
 // sets (again whenever the app's colours change). `Derived` repaints what is up in Repaint().
 template <class Derived, class Look>
-class Host : public engine::Behaviour {
+class Host : public HostBase {
   public:
     static Derived* instance() { return instance_; }
 
@@ -79,12 +111,14 @@ class Host : public engine::Behaviour {
             return false;
         }
         instance_ = static_cast<Derived*>(this);
+        Join();
         return true;
     }
     // Whether this was the process's host; it no longer is.
     bool Unregister() {
         if (instance_ != this) return false;
         instance_ = nullptr;
+        Leave();
         return true;
     }
 

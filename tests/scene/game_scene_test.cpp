@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -25,18 +26,21 @@
 #include "engine/ui/UiRenderer.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
+#include "game/board/Palette.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "scene/GameScene.h"
+#include "scene/NativeDialogLooks.h"
+#include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/inapp_review/TestController.h"
 #include "services/engagement/RateUsPopupController.h"
 #include "shell/DialogController.h"
 #include "shell/GameConfig.h"
 #include "shell/Toast.h"
-#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
@@ -461,6 +465,28 @@ TEST_F(GameSceneTest, TheReviewCardCoversTheBoardWhileItIsUp) {
     engine_.StepSeconds(2.0);
     EXPECT_TRUE(flow.AcceptsEntry());
     EXPECT_GE(GameManager::GameTime(), before + 1.5f);
+    Review::Reset();
+}
+
+// A theme change while the card is up repaints it, its unchosen stars included.
+TEST_F(GameSceneTest, TheReviewCardWearsTheThemeInForce) {
+    using Review = sdk::inapp_review::TestController;
+    namespace names = sdk::inapp_review::names;
+    Review::Reset();
+    services::RateUsPopupController::instance()->ShowReviewNow();
+    engine_.StepSeconds(1.0);
+    ASSERT_TRUE(Review::CardShown());
+    auto colour = [this](const std::string& path) {
+        return Object(names::kCard).FindChild(path)->GetComponent<engine::Graphic>()->color();
+    };
+    for (int theme : {1, 2, 0}) {
+        game::ThemeManager::intance->themeToggles[theme]->SetIsOn(true);
+        const auto look = scene::ReviewCardLookFor(game::BuiltInThemes()[theme]);
+        EXPECT_EQ(colour("Card"), look.card) << theme;
+        EXPECT_EQ(colour(std::string("Card/") + names::kStarPrefix + "1/Star"), look.starOff)
+            << theme;
+    }
+    ASSERT_TRUE(Review::NotNow());
     Review::Reset();
 }
 

@@ -24,13 +24,16 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
 #include "scene/GameScene.h"
+#include "scene/NativeDialogLooks.h"
 #include "scene/SocialLogin.h"
 #include "sdk/facebook/FacebookSdkHost.h"
 #include "sdk/facebook/FacebookTestController.h"
 #include "sdk/firebase/TestController.h"
+#include "sdk/native_dialogs/NativeDialogsTestController.h"
+#include "services/engagement/MobileNativePopupsController.h"
 #include "services/social/MFacebookController.h"
-#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
@@ -179,6 +182,27 @@ TEST_F(SocialInScene, TheSheetWearsTheThemeInForce) {
     }
     ASSERT_TRUE(Sdk::PressContinue());
     EXPECT_FALSE(Shown(names::kTarnButton)) << "the link hides after its login";
+}
+
+// A platform dialog over the sheet takes the back press for itself: the sheet stays up until a
+// press of its own, and only that one answers the login.
+TEST_F(SocialInScene, TheBackKeyClosesOnlyAPlatformDialogOverTheSheet) {
+    using Dialogs = sdk::native_dialogs::NativeDialogsTestController;
+    Start(std::map<std::string, std::string>{{"facebook_login_button_enable", "true"}});
+    Press(names::kTarnButton);
+    ASSERT_TRUE(Sdk::SheetShown());
+    services::MobileNativePopupsController::instance()->ShowMessage("Notice", "Over the sheet.",
+                                                                    "Ok", {}, {});
+    Frames(30);
+    ASSERT_TRUE(Dialogs::Top().has_value());
+
+    Back();
+    EXPECT_FALSE(Dialogs::Top().has_value());
+    EXPECT_TRUE(Sdk::SheetShown()) << "the sheet beneath the dialog is still up";
+
+    Back();
+    EXPECT_FALSE(Sdk::SheetShown());
+    EXPECT_EQ(services::MFacebookController::successfullLoginsCount(), 0);
 }
 
 }  // namespace

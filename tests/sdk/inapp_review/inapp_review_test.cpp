@@ -66,10 +66,9 @@ class InAppReview : public ::testing::Test {
         return o != nullptr && o->activeInHierarchy();
     }
     engine::Vec2 CentreOf(const std::string& name) {
-        auto* rect = world.Find(name)->GetComponent<engine::RectTransform>();
-        const engine::Rect r = rect->rect();
-        const engine::Vec2 c = rect->TransformPoint({r.x + r.width / 2, r.y + r.height / 2});
-        return {c.x, 1920.0f - c.y};
+        const engine::Rect r =
+            world.Find(name)->GetComponent<engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
     }
     void Tap(engine::Vec2 at) {
         Input::QueuePointer({PointerEvent::Type::Down, at, 0});

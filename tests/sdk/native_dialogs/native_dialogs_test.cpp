@@ -87,10 +87,9 @@ class NativeDialogsTest : public ::testing::Test {
     }
     // The screen pixel at the centre of a named object.
     engine::Vec2 CentreOf(const std::string& name) {
-        auto* rect = world.Find(name)->GetComponent<engine::RectTransform>();
-        const engine::Rect r = rect->rect();
-        const engine::Vec2 c = rect->TransformPoint({r.x + r.width / 2, r.y + r.height / 2});
-        return {c.x, 1920.0f - c.y};
+        const engine::Rect r =
+            world.Find(name)->GetComponent<engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
     }
     void Tap(engine::Vec2 at) {
         Input::QueuePointer({PointerEvent::Type::Down, at, 0});
