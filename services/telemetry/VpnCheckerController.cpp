@@ -134,6 +134,9 @@ void VpnCheckerController::SetIsTestPassed(bool value) {
 
 void VpnCheckerController::SetPanelState(bool isActive) {
     _targetState = isActive;
+    // Only a layer on its way in takes taps: one fading out after a pass lets them through to
+    // the game, rather than setting the test back with a check the player never asked for.
+    if (engine::CanvasGroup* group = _cg.get()) group->SetBlocksRaycasts(isActive);
     if (_transitionRunning) return;
     _transitionRunning = true;
     _transition = StartRoutine(Transition());
