@@ -63,7 +63,6 @@ void VpnCheckerController::Log(std::string_view msg) const {
 }
 
 void VpnCheckerController::AwakeSingleton() {
-    live_ = this;
     isLog = engine::Settings::GetBool("services.vpn.log", true);
     packages = engine::Settings::GetStringList("services.vpn.packages");
     if (!_panel) InitPanel();
@@ -86,7 +85,6 @@ void VpnCheckerController::AdoptPanel() {
 }
 
 void VpnCheckerController::OnDestroySingleton() {
-    if (live_ == this) live_ = nullptr;
     if (std::shared_ptr<engine::HttpRequest> request = request_.lock()) request->Abort();
 }
 
