@@ -34,6 +34,11 @@ const char* TrueFalse(bool value) {
     return value ? "True" : "False";
 }
 
+// A transport error, no status, or a status of 400 and above: no verdict from the body.
+bool ReplyFailed(long status, std::string_view error) {
+    return !error.empty() || status < 1 || status >= 400;
+}
+
 bool NetworkReachable() {
     return engine::Device::internetReachability() != engine::NetworkReachability::NotReachable;
 }
@@ -54,7 +59,7 @@ ServerResponseData ReadServerResponse(std::string_view body) {
 }
 
 ServerResponseData ReadServerReply(int status, std::string_view error, std::string_view body) {
-    if (!error.empty() || status < 1 || status >= 400) return ServerResponseData{};
+    if (ReplyFailed(status, error)) return ServerResponseData{};
     return ReadServerResponse(body);
 }
 
@@ -395,9 +400,7 @@ engine::Routine VpnCheckerController::RequestData(engine::Ref<VpnCheckerControll
     if (generation != checker->generation_) {
         checker->Log("= Request dropped: the check was reset");
     } else if (request->done()) {
-        const bool failed =
-            !request->error().empty() || request->status() == 0 || request->status() >= 400;
-        if (failed) {
+        if (ReplyFailed(request->status(), request->error())) {
             checker->Log("= Request Error: " + request->error());
         } else {
             checker->Log("= Request responce: " +
