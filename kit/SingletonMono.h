@@ -24,6 +24,8 @@ class SingletonMono : public engine::Behaviour {
         if (_instance == nullptr) InitInstance();
         return _instance;
     }
+    // The registered instance, or nullptr; unlike instance(), never creates one.
+    static T* live() { return _instance; }
 
   protected:
     void Awake() final { Init(); }

@@ -124,7 +124,6 @@ void GDPRConsent::SetMediationStart(std::function<void()> start) {
 }
 
 void GDPRConsent::AwakeSingleton() {
-    live_ = this;
     isLog = engine::Settings::GetBool("services.consent.log", true);
     _data.clear();
     gameObject().SetName(gameObject().name() + "_" + std::to_string(creationOrder()));
@@ -133,7 +132,6 @@ void GDPRConsent::AwakeSingleton() {
 void GDPRConsent::OnDestroySingleton() {
     if (sdkToken_ != 0) MediationSdk::OnSdkInitialized().Remove(sdkToken_);
     sdkToken_ = 0;
-    if (live_ == this) live_ = nullptr;
 }
 
 void GDPRConsent::Start() {
@@ -141,7 +139,8 @@ void GDPRConsent::Start() {
 }
 
 void GDPRConsent::Log(std::string_view m) {
-    if (live_ != nullptr && live_->isLog) engine::Log("#GDPR_Consent: " + std::string(m));
+    if (const GDPRConsent* consent = live(); consent != nullptr && consent->isLog)
+        engine::Log("#GDPR_Consent: " + std::string(m));
 }
 
 void GDPRConsent::_GetConsent() {

@@ -31,9 +31,6 @@ namespace services {
 // adding and removing handlers of the events.
 class GDPRConsent : public kit::SingletonMono<GDPRConsent> {
   public:
-    // The live instance, or nullptr; unlike instance(), never creates one.
-    static GDPRConsent* live() { return live_; }
-
     // How the ad manager is asked to start the mediation SDK. The scene wires it: the ad
     // manager sits beside this service, not below it.
     static void SetMediationStart(std::function<void()> start);
@@ -120,7 +117,6 @@ class GDPRConsent : public kit::SingletonMono<GDPRConsent> {
     engine::Event<const sdk::mediation::SdkConfiguration&>::Token sdkToken_ = 0;
 
     static inline std::vector<GdprTextItem> _data;
-    static inline GDPRConsent* live_ = nullptr;
 };
 
 }  // namespace services

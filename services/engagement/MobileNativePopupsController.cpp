@@ -1,7 +1,6 @@
 #include "services/engagement/MobileNativePopupsController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "engine/core/Time.h"
@@ -154,14 +153,9 @@ void MobileNativePopupsController::Test(int cnt) {
 // A request while the queue is waiting goes behind it, so dialogs keep the order asked.
 void MobileNativePopupsController::EnqueueMessage(std::function<void()> action) {
     if (!action) return;
-    if (!isShowingNow_ && GapPassed() && msgQueue.empty()) {
-        isShowingNow_ = true;
-        timeShow = Now();
-        action();
-        return;
-    }
     msgQueue.push_back(std::move(action));
-    // Nothing up means no hide will look at the queue: look now (it waits out the gap).
+    // Nothing up means no hide will look at the queue: look now. It shows the front at once
+    // when the gap has passed, else waits out the rest of it.
     if (!isShowingNow_) CheckQueue();
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "kit/Flows.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "services/engagement/InappReviewsController.h"
 

@@ -1,23 +1,19 @@
 #include "services/social/FacebookUser.h"
 
+#include "engine/platform/Http.h"
+
 namespace services {
 
 std::string GraphPictureUrl(std::string_view base, std::string_view userId, int size) {
     if (userId.empty()) return {};
     if (base.ends_with('/')) base.remove_suffix(1);
-    constexpr char kHex[] = "0123456789ABCDEF";
+    // The query encoding leaves dots alone, but in a path "." and ".." are steps, not names.
     std::string segment;
-    for (const char c : userId) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
-                           byte == '~';
-        if (plain) {
-            segment += c;
+    for (const char c : engine::PercentEncode(userId)) {
+        if (c == '.') {
+            segment += "%2E";
         } else {
-            segment += '%';
-            segment += kHex[byte >> 4];
-            segment += kHex[byte & 0x0F];
+            segment += c;
         }
     }
     const std::string side = std::to_string(size);

@@ -212,15 +212,12 @@ engine::PicturePtr MFacebookController::ReadAvatarFile(bool* exists) {
     *exists = fs::is_regular_file(path, ec);
     if (!*exists) return nullptr;
     const std::uintmax_t size = fs::file_size(path, ec);
-    std::string bytes;
+    engine::Result<engine::RgbaImage> picture = engine::Error{"too large to read"};
     if (!ec && size <= kMaxAvatarFileBytes) {
         std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        picture = engine::DecodeImage(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
-    engine::Result<engine::RgbaImage> picture =
-        !ec && size <= kMaxAvatarFileBytes
-            ? engine::DecodeImage(bytes)
-            : engine::Result<engine::RgbaImage>(engine::Error{"too large to read"});
     if (!picture) {
         engine::LogError("MFacebookController: " + path.string() + " is not a picture (" +
                          picture.error() + "); a placeholder stands for it");

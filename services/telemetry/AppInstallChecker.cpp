@@ -4,7 +4,6 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/Settings.h"
 #include "sdk/packages/PackageManager.h"
 #include "services/engagement/MobileNativePopupsController.h"
 
@@ -13,7 +12,6 @@ namespace {
 
 using sdk::packages::LaunchIntent;
 using sdk::packages::PackageManager;
-
 
 std::optional<LaunchIntent> IntentFor(std::string_view bundleId) {
     engine::Result<std::optional<LaunchIntent>> intent =

@@ -40,7 +40,6 @@ engine::Status GAIDGetter::PluginFacade::GetAppSetId(const std::string& objectNa
 }
 
 void GAIDGetter::AwakeSingleton() {
-    live_ = this;
     isLog = engine::Settings::GetBool("services.gaid.log", false);
     // The plug-in answers by object name: a name of its own reaches exactly this object.
     gameObject().SetName(gameObject().name() + "_" + std::to_string(creationOrder()));
@@ -56,7 +55,6 @@ void GAIDGetter::AwakeSingleton() {
 }
 
 void GAIDGetter::OnDestroySingleton() {
-    if (live_ == this) live_ = nullptr;
     // Its answers and waits are gone with it; the next instance asks again.
     _isAdIdRetrieving = false;
     _isAppSetIdRetrieving = false;
@@ -64,7 +62,7 @@ void GAIDGetter::OnDestroySingleton() {
 
 void GAIDGetter::Log(std::string_view msg, bool isForce, bool isSensitive) {
     (void)isForce;
-    if (live_ == nullptr || !live_->isLog) return;
+    if (const GAIDGetter* getter = live(); getter == nullptr || !getter->isLog) return;
     kit::OrbLogger::Log("UserIdGetter: " + std::string(msg), isSensitive);
 }
 

@@ -108,7 +108,6 @@ class GAIDGetter : public kit::SingletonMono<GAIDGetter> {
     static inline std::string appSetId_;
     static inline bool _isAppSetIdRetrieving = false;
     static inline std::deque<std::function<void()>> _q;
-    static inline GAIDGetter* live_ = nullptr;
 };
 
 }  // namespace services

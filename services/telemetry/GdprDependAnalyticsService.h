@@ -122,11 +122,9 @@ class GdprDependAnalyticsService : public kit::SingletonMono<T1> {
         queue.push_back(std::move(ev));
         if (!_isQueueChecking) {
             Log("Waiting to send queue not started. Start waiting...");
-            // Set here as well as in the routine: a host that cannot run routines (inactive)
-            // must not be asked again for every event.
-            _isQueueChecking = true;
+            // The routine runs at once up to its first wait and marks itself running. An
+            // inactive host runs none (logged): a later event, once it is back, starts it.
             this->StartRoutine(_SendingQueue());
-            if (!this->isActiveAndEnabled()) _isQueueChecking = false;
         }
     }
 

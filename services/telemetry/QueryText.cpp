@@ -1,6 +1,5 @@
 #include "services/telemetry/QueryText.h"
 
-
 namespace services {
 
 std::string WithoutUserInfo(std::string_view url, bool* removed) {

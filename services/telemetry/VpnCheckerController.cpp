@@ -34,6 +34,11 @@ const char* TrueFalse(bool value) {
     return value ? "True" : "False";
 }
 
+// A transport error, no status, or a status of 400 and above: no verdict from the body.
+bool ReplyFailed(long status, std::string_view error) {
+    return !error.empty() || status < 1 || status >= 400;
+}
+
 bool NetworkReachable() {
     return engine::Device::internetReachability() != engine::NetworkReachability::NotReachable;
 }
@@ -54,7 +59,7 @@ ServerResponseData ReadServerResponse(std::string_view body) {
 }
 
 ServerResponseData ReadServerReply(int status, std::string_view error, std::string_view body) {
-    if (!error.empty() || status < 1 || status >= 400) return ServerResponseData{};
+    if (ReplyFailed(status, error)) return ServerResponseData{};
     return ReadServerResponse(body);
 }
 
@@ -63,7 +68,6 @@ void VpnCheckerController::Log(std::string_view msg) const {
 }
 
 void VpnCheckerController::AwakeSingleton() {
-    live_ = this;
     isLog = engine::Settings::GetBool("services.vpn.log", true);
     packages = engine::Settings::GetStringList("services.vpn.packages");
     if (!_panel) InitPanel();
@@ -86,7 +90,6 @@ void VpnCheckerController::AdoptPanel() {
 }
 
 void VpnCheckerController::OnDestroySingleton() {
-    if (live_ == this) live_ = nullptr;
     if (std::shared_ptr<engine::HttpRequest> request = request_.lock()) request->Abort();
 }
 
@@ -134,6 +137,9 @@ void VpnCheckerController::SetIsTestPassed(bool value) {
 
 void VpnCheckerController::SetPanelState(bool isActive) {
     _targetState = isActive;
+    // Only a layer on its way in takes taps: one fading out after a pass lets them through to
+    // the game, rather than setting the test back with a check the player never asked for.
+    if (engine::CanvasGroup* group = _cg.get()) group->SetBlocksRaycasts(isActive);
     if (_transitionRunning) return;
     _transitionRunning = true;
     _transition = StartRoutine(Transition());
@@ -394,9 +400,7 @@ engine::Routine VpnCheckerController::RequestData(engine::Ref<VpnCheckerControll
     if (generation != checker->generation_) {
         checker->Log("= Request dropped: the check was reset");
     } else if (request->done()) {
-        const bool failed =
-            !request->error().empty() || request->status() == 0 || request->status() >= 400;
-        if (failed) {
+        if (ReplyFailed(request->status(), request->error())) {
             checker->Log("= Request Error: " + request->error());
         } else {
             checker->Log("= Request responce: " +

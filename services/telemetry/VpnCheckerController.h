@@ -71,9 +71,6 @@ class VpnCheckerController : public kit::SingletonMono<VpnCheckerController> {
     // Alpha per second of a fade: a whole fade takes an eighth of a second.
     static constexpr double kFadeSpeed = 8.0;
 
-    // The live instance, or nullptr; unlike instance(), never creates one.
-    static VpnCheckerController* live() { return live_; }
-
     // The blocking layer, with a CanvasGroup (added when missing) and a Button whose tap checks
     // again. Set it before the object wakes to use the scene's own; otherwise a plain one is
     // built (InitPanel).
@@ -159,7 +156,6 @@ class VpnCheckerController : public kit::SingletonMono<VpnCheckerController> {
     // Bumped by every reset: a reply to a request sent before it is dropped.
     std::uint64_t generation_ = 0;
     std::weak_ptr<engine::HttpRequest> request_;
-    static inline VpnCheckerController* live_ = nullptr;
 };
 
 }  // namespace services

@@ -96,3 +96,16 @@ TEST_F(Singletons, AnActiveObjectNotYetAwakeIsFoundAndRegistered) {
     EXPECT_EQ(Other::instance(), holder.GetComponent<Other>());
     EXPECT_TRUE(holder.isPersistent());
 }
+
+TEST_F(Singletons, LiveNamesTheRegisteredInstanceAndNeverCreatesOne) {
+    EXPECT_EQ(Service::live(), nullptr);
+    EXPECT_EQ(world.FindObjectOfType<Service>(true), nullptr) << "asking created nothing";
+    Service* s = Service::instance();
+    EXPECT_EQ(Service::live(), s);
+    world.Create("Copy").AddComponent<Service>();
+    EXPECT_EQ(Service::live(), s) << "a copy that steps aside is not the live one";
+    world.Destroy(s->gameObject());
+    engine.StepFrames(1);
+    EXPECT_EQ(Service::live(), nullptr);
+    EXPECT_EQ(Other::live(), nullptr) << "one per class";
+}

@@ -164,6 +164,26 @@ TEST_F(AnalyticsGate, AServiceThatIgnoresConsentWaitsOnlyForItsReadiness) {
     EXPECT_EQ(service.Names(), (std::vector<std::string>{"held", "direct"}));
 }
 
+// A host switched off runs no queue: its events wait, and the first one after it is back
+// starts the queue, which sends them all.
+TEST_F(AnalyticsGate, AnInactiveServiceKeepsItsEventsUntilAnEventAfterItIsBack) {
+    Recording& service = Service(/*ignoreConsent=*/true);
+    service.gameObject().SetActive(false);
+    service.LogEvent("a", 1);
+    service.LogEvent("b", 2);
+    EXPECT_FALSE(service.isQueueChecking());
+    EXPECT_EQ(service.pending().size(), 2u);
+    service.gameObject().SetActive(true);
+    engine.StepFrames(3);
+    EXPECT_TRUE(service.sent.empty());
+    service.LogEvent("c", 3);
+    EXPECT_TRUE(service.isQueueChecking());
+    service.ready = true;
+    engine.StepFrames(4);
+    EXPECT_EQ(service.Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(service.isQueueChecking());
+}
+
 TEST_F(AnalyticsGate, TheLoggerHoldsEventsUntilTheAppServicesAreUpThenWritesThem) {
     engine::GameObject& firebase = engine.world().Create("Firebase");
     firebase.AddComponent<services::FirebaseInitializer>();

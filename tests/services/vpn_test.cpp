@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/PlatformPlugins.h"
 #include "engine/platform/Settings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuild.h"
 #include "sdk/gaid/GaidPlugin.h"
@@ -387,6 +389,38 @@ TEST_F(VpnCheck, ChecksWaitOutOtherDialogs) {
     EXPECT_FALSE(checker->isTestPassed()) << "the dialog is still hiding";
     Run(0.5);
     EXPECT_TRUE(checker->isTestPassed());
+}
+
+// The layer takes every tap while the test has not passed; once it has, a tap in the eighth of
+// a second the layer takes to fade reaches the game beneath instead of setting the test back.
+TEST_F(VpnCheck, ATapWhileTheLayerFadesOutReachesTheGame) {
+    Launch();
+    engine_->SetInputPump([this] { engine::EventSystem::Process(engine_->world()); });
+    engine::GameObject& game = engine::ui::CreateCanvas(engine_->world(), "Game", 0);
+    engine::GameObject& under = engine::ui::CreateChild(game, "UnderTheLayer");
+    engine::ui::Stretch(under);
+    under.AddComponent<engine::Button>().SetTargetGraphic(
+        &engine::ui::AddImage(under, engine::colors::kWhite));
+    int reached = 0;
+    under.GetComponent<engine::Button>()->onClick.Add([&] { ++reached; });
+    auto tap = [&] {
+        const engine::Vec2 centre{540.0f, 960.0f};
+        engine::Input::QueuePointer({engine::PointerEvent::Type::Down, centre, 0});
+        engine_->StepFrames(1);
+        engine::Input::QueuePointer({engine::PointerEvent::Type::Up, centre, 0});
+        engine_->StepFrames(1);
+    };
+
+    Run(1.0);
+    tap();
+    EXPECT_EQ(reached, 0) << "the layer is up";
+    ASSERT_TRUE(checker->isTestPassed()) << "the tap checked again, and without a VPN passed";
+    ASSERT_TRUE(checker->IsLayerUp()) << "fading out";
+    tap();
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(changes, std::vector<bool>{true}) << "the test was not set back";
+    Run(0.2);
+    EXPECT_FALSE(checker->IsLayerUp());
 }
 
 // The app regaining focus shows the layer again and checks afresh: the verdict the server gave
