@@ -90,9 +90,8 @@ bool DailyScreen::TodayInProgress() const {
     const GameFlow* flow = GameFlow::Current();
     const SudokuManager* board = SudokuManager::intance;
     if (flow == nullptr || board == nullptr || !board->HasGameToContinue()) return false;
-    const GamePhase phase = flow->phase();
-    return CurrentGame::Kind() == GameKind::Daily && CurrentGame::DailyDay() == today_ &&
-           (phase == GamePhase::Sweep || phase == GamePhase::Playing || phase == GamePhase::Paused);
+    return UnderWay(flow->phase()) && CurrentGame::Kind() == GameKind::Daily &&
+           CurrentGame::DailyDay() == today_;
 }
 
 void DailyScreen::Play() {
