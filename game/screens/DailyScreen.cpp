@@ -13,6 +13,7 @@
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/SharedPuzzleControls.h"
+#include "game/screens/ShownRefs.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "shell/DialogController.h"
@@ -24,16 +25,6 @@ namespace {
 // Months counted from year 0, so a step of months is plain arithmetic.
 int MonthIndex(int year, int month) {
     return year * 12 + (month - 1);
-}
-
-void SetText(const engine::Ref<engine::Label>& ref, const std::string& text) {
-    if (engine::Label* label = ref.get()) label->SetText(text);
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-    if (engine::GameObject* object = ref.get(); object && object->activeSelf() != shown) {
-        object->SetActive(shown);
-    }
 }
 
 }  // namespace

@@ -8,20 +8,12 @@
 #include "engine/ui/EventSystem.h"
 #include "game/board/Statistics.h"
 #include "game/board/StatsRecord.h"
+#include "game/screens/ShownRefs.h"
 #include "shell/DialogController.h"
 #include "shell/Toast.h"
 
 namespace game {
 namespace {
-
-void SetText(const engine::Ref<engine::Label>& ref, const std::string& text) {
-    if (engine::Label* label = ref.get()) label->SetText(text);
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-    engine::GameObject* object = ref.get();
-    if (object != nullptr && object->activeSelf() != shown) object->SetActive(shown);
-}
 
 bool DialogUp() {
     const shell::DialogController* dialogs = shell::DialogController::instance();
