@@ -135,10 +135,7 @@ class KillApp : public ::testing::Test {
     }
     template <class Read>
     auto Stored(Read read) {
-        EXPECT_TRUE(engine::Prefs::Open(data / "prefs.sqlite").ok());
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
     }
     std::string Cell(int k) const { return testing_support::CellName(open[k]); }
     std::string Wrong(int k, int n) const {
@@ -247,10 +244,10 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
             return game::GameManager::Hints() + game::GameManager::HintsUsed();
         };
         const int before = Stored(hintsAndUsed);
-        const bool unpaid = !Stored([] {
-                                 return engine::Prefs::GetString(
-                                     shell::RewardedVideoButton::kPendingKey);
-                             }).empty();
+        const bool unpaid =
+            !Stored([] {
+                 return engine::Prefs::GetString(shell::RewardedVideoButton::kPendingKey);
+             }).empty();
         ASSERT_EQ(Play(Continue()).exitCode, 0);
         const int after = Stored(hintsAndUsed);
         const std::string pending = Stored(
