@@ -36,6 +36,7 @@ bool StatsScreen::IsOpen() const {
 }
 
 void StatsScreen::Open() {
+    record_ = Statistics::Read();
     Show(GameManager::GameMode());
     SetShown(panel, true);
 }
@@ -51,7 +52,7 @@ void StatsScreen::Show(GameManager::GameModeType mode) {
         SetShown(tabs[i].chosen, i == mode);
         SetShown(tabs[i].plain, i != mode);
     }
-    const StatsTexts texts = TextsOf(Statistics::Figures(mode));
+    const StatsTexts texts = TextsOf(Statistics::Figures(record_, mode));
     SetText(started, texts.started);
     SetText(won, texts.won);
     SetText(winRate, texts.winRate);
@@ -72,8 +73,10 @@ void StatsScreen::AskReset() {
     dialogs->ShowYesNoDialog(kResetTitle, kResetMessage,
                              [self] {
                                  Statistics::Reset();
-                                 if (StatsScreen* screen = self.get())
+                                 if (StatsScreen* screen = self.get()) {
+                                     screen->record_ = Statistics::Read();
                                      screen->Show(screen->shown());
+                                 }
                                  shell::Toast::ShowMessage(kResetToast, kToastSeconds);
                              },
                              {});
