@@ -184,11 +184,7 @@ int Run(const Options& options) {
     engine::Resources::SetRoot(root / "assets" / "Resources");
     engine::Http::SetDefaultOptions(engine::HttpOptionsFromSettings());
 
-    if (options.puzzle) {
-        const game::PuzzleReading reading = game::ReadPuzzleText(*options.puzzle);
-        if (reading.ok())
-            game::SetStartingPuzzle(game::PuzzleDocument(reading.clues, reading.solution));
-    }
+    if (options.puzzle) game::SetStartingPuzzle(*options.puzzle);
     engine::AudioDevice::Get().ConfigureFromSettings(options.headless);
     const int exitCode = options.headless ? RunHeadless(options) : RunWindow();
     engine::AudioDevice::Get().Shutdown();

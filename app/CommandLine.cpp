@@ -62,10 +62,9 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--script") {
             options.script = *value;
         } else if (flag == "--puzzle") {
-            if (const game::PuzzleReading reading = game::ReadPuzzleText(*value); !reading.ok()) {
-                return engine::Error{"--puzzle: " + reading.message};
-            }
-            options.puzzle = *value;
+            const game::PuzzleReading reading = game::ReadPuzzleText(*value);
+            if (!reading.ok()) return engine::Error{"--puzzle: " + reading.message};
+            options.puzzle = game::PuzzleDocument(reading.clues, reading.solution);
         }
     }
     if (options.script && !options.headless) {

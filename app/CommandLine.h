@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform/Result.h"
+#include "game/board/DataRecords.h"
 
 namespace app {
 
@@ -15,8 +16,9 @@ struct Options {
     std::vector<std::string> settings;  // "key=value", in the order given
     bool headless = false;
     std::optional<std::filesystem::path> script;
-    // A puzzle to play at start, as text; read and proven unique by the parser.
-    std::optional<std::string> puzzle;
+    // A puzzle to play at start: read and proven unique by the parser, so start-up only puts
+    // it on the board.
+    std::optional<game::DataGame> puzzle;
     bool help = false;
     bool version = false;
 };

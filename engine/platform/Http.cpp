@@ -308,11 +308,15 @@ struct ClientState {
     std::size_t decodeBudget = kDecodedBytesPerPump;  // what this pump may still decode
 };
 
+// A body that waits to be decoded: left half done by an earlier pump, or arrived since.
+bool AwaitsDecoding(const detail::HttpTransfer& t) {
+    return t.DecodingLeft() || (t.received && !t.decoders.empty());
+}
+
 // Transfers whose body waits to be decoded: they need the next pump at once.
 bool DecodingPending(const ClientState& s) {
-    return std::any_of(s.active.begin(), s.active.end(), [](const auto& t) {
-        return t->DecodingLeft() || (t->received && !t->decoders.empty());
-    });
+    return std::any_of(s.active.begin(), s.active.end(),
+                       [](const auto& t) { return AwaitsDecoding(*t); });
 }
 
 // Read by blocking requests on any thread.
@@ -810,9 +814,7 @@ void Http::Pump() {
     // Bodies left half decoded by earlier pumps go first, then whatever arrived since.
     std::vector<detail::HttpTransfer*> carried;
     for (const auto& t : s.active) {
-        if (t->DecodingLeft() || (t->received && !t->decoders.empty())) {
-            carried.push_back(t.get());
-        }
+        if (AwaitsDecoding(*t)) carried.push_back(t.get());
     }
     for (detail::HttpTransfer* t : carried) {
         if (!t->DecodePending()) {

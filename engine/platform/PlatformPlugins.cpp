@@ -28,11 +28,6 @@ void PlatformPlugins::Register(std::string className, std::string method, Static
     State().classes[std::move(className)][std::move(method)] = std::move(call);
 }
 
-bool PlatformPlugins::HasClass(std::string_view className) {
-    const PluginsState& s = State();
-    return s.classes.find(className) != s.classes.end();
-}
-
 Status PlatformPlugins::CallStatic(std::string_view className, std::string_view method,
                                    const PluginActivity* activity,
                                    const std::vector<std::string>& args) {

@@ -26,7 +26,6 @@ class PlatformPlugins {
 
     // Adds (or replaces) `className`.`method`.
     static void Register(std::string className, std::string method, StaticMethod call);
-    static bool HasClass(std::string_view className);
     // Calls `className`.`method` with the activity and the text arguments.
     static Status CallStatic(std::string_view className, std::string_view method,
                              const PluginActivity* activity, const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/board/CellIndex.h"
 #include "game/board/DataRecords.h"
 
 // The board's rules, free of screens: 81 cells, their peers, the undo steps and the
@@ -24,16 +25,6 @@ struct Peers {
     PeerList box;
 };
 
-// Index = row * 9 + column; boxes are numbered row by row.
-constexpr int RowOf(int index) {
-    return index / 9;
-}
-constexpr int ColumnOf(int index) {
-    return index % 9;
-}
-constexpr int BoxOf(int index) {
-    return (index / 27) * 3 + (index % 9) / 3;
-}
 const Peers& PeersOf(int index);
 
 // "00" … "80": a cell's object name.

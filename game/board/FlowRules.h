@@ -17,6 +17,11 @@ enum class GamePhase {
 
 const char* PhaseName(GamePhase phase);
 
+// A game is under way from its sweep until it is won or lost; a pause does not end it.
+inline bool UnderWay(GamePhase phase) {
+    return phase == GamePhase::Sweep || phase == GamePhase::Playing || phase == GamePhase::Paused;
+}
+
 class FlowRules {
   public:
     GamePhase phase() const { return phase_; }

@@ -45,14 +45,7 @@ void StartCustomGame(SudokuManager& board, const PuzzleReading& reading) {
 }
 
 std::string BoardPuzzleText(const Board& board) {
-    Grid clues{};
-    for (int i = 0; i < kCellCount; ++i) {
-        const Cell& cell = board.cell(i);
-        if (!cell.canEdit && cell.num >= 1 && cell.num <= 9) {
-            clues[i] = static_cast<std::int8_t>(cell.num);
-        }
-    }
-    return PuzzleText(clues);
+    return PuzzleText(CluesOf(board.ToDataGame()));
 }
 
 }  // namespace game

@@ -2,16 +2,13 @@
 
 #include <bit>
 
+#include "game/board/CellIndex.h"
+
 namespace game {
 
 namespace {
 
 constexpr std::uint16_t kAllDigits = 0x1FF;  // bit d-1 stands for digit d
-
-// Box (0-8, numbered row by row) of board index `i`.
-constexpr int BoxOfCell(int i) {
-    return (i / 27) * 3 + (i % 9) / 3;
-}
 
 // The 27 units (rows 0-8, columns 9-17, boxes 18-26) as cell lists, and each cell's three.
 struct Units {
@@ -23,7 +20,7 @@ constexpr Units MakeUnits() {
     Units units;
     std::array<int, 27> filled{};
     for (int i = 0; i < 81; ++i) {
-        const int mine[3] = {i / 9, 9 + i % 9, 18 + BoxOfCell(i)};
+        const int mine[3] = {i / 9, 9 + i % 9, 18 + BoxOf(i)};
         for (int k = 0; k < 3; ++k) {
             units.cells[mine[k]][filled[mine[k]]++] = static_cast<std::int8_t>(i);
             units.of[i][k] = static_cast<std::int8_t>(mine[k]);
@@ -181,7 +178,7 @@ bool IsSolvedGrid(const Grid& grid) {
         std::uint16_t bit = static_cast<std::uint16_t>(1u << (d - 1));
         rows[i / 9] |= bit;
         cols[i % 9] |= bit;
-        boxes[BoxOfCell(i)] |= bit;
+        boxes[BoxOf(i)] |= bit;
     }
     for (int u = 0; u < 9; ++u) {
         if (rows[u] != kAllDigits || cols[u] != kAllDigits || boxes[u] != kAllDigits) return false;

@@ -48,9 +48,14 @@ void Statistics::Reset() {
 
 StatsFigures Statistics::Figures(GameManager::GameModeType mode) {
     if (!IsGameMode(mode)) return {};
+    return Figures(Read(), mode);
+}
+
+StatsFigures Statistics::Figures(const StatsRecord& record, GameManager::GameModeType mode) {
+    if (!IsGameMode(mode)) return {};
     const float gameRecord =
         engine::Prefs::GetFloat(GameManager::HighScoreKey(mode), GameManager::kNoHighScore);
-    return FiguresOf(Read(), mode, gameRecord);
+    return FiguresOf(record, mode, gameRecord);
 }
 
 }  // namespace game

@@ -32,8 +32,10 @@ class Statistics {
 
     // The stored record; empty when there is none or it cannot be read.
     static StatsRecord Read();
-    // What the statistics screen shows for `mode`.
+    // What the statistics screen shows for `mode`, from the stored record or from `record`
+    // read before (a screen that switches between difficulties reads it once).
     static StatsFigures Figures(GameManager::GameModeType mode);
+    static StatsFigures Figures(const StatsRecord& record, GameManager::GameModeType mode);
 
   private:
     template <class Change>

@@ -3,6 +3,8 @@
 #include <bit>
 #include <functional>
 
+#include "game/board/CellIndex.h"
+
 namespace game::solver {
 namespace {
 
@@ -56,15 +58,6 @@ int Count(unsigned mask) {
 }
 int Lowest(unsigned mask) {
     return std::countr_zero(mask);
-}
-int RowOf(int cell) {
-    return cell / 9;
-}
-int ColumnOf(int cell) {
-    return cell % 9;
-}
-int BoxOf(int cell) {
-    return (cell / 27) * 3 + (cell % 9) / 3;
 }
 
 int UnitNumber(Unit unit) {

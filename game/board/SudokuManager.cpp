@@ -71,10 +71,12 @@ engine::Routine SudokuManager::StartUp() {
     UpdateUI();
     const double started = engine::Time::time();
     co_await engine::NextFrame{};  // the cells have started
-    ShowSavedBoard();
+    // A puzzle given at start replaces the saved game, which is then never shown.
+    std::optional<DataGame> given = TakeStartingPuzzle();
+    if (!given) ShowSavedBoard();
     co_await engine::WaitSeconds{std::max(0.0, 0.1 - (engine::Time::time() - started))};
     firstMistakeDone = GameManager::FirstMistakeDone();
-    if (std::optional<DataGame> given = TakeStartingPuzzle()) {
+    if (given) {
         LoadNewPuzzle(*given, GameKind::Custom);
     } else if (!HasGameToContinue()) {
         onChooseDifficulty.Raise();

@@ -13,6 +13,7 @@
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/SharedPuzzleControls.h"
+#include "game/screens/ShownRefs.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
 #include "shell/DialogController.h"
@@ -24,16 +25,6 @@ namespace {
 // Months counted from year 0, so a step of months is plain arithmetic.
 int MonthIndex(int year, int month) {
     return year * 12 + (month - 1);
-}
-
-void SetText(const engine::Ref<engine::Label>& ref, const std::string& text) {
-    if (engine::Label* label = ref.get()) label->SetText(text);
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-    if (engine::GameObject* object = ref.get(); object && object->activeSelf() != shown) {
-        object->SetActive(shown);
-    }
 }
 
 }  // namespace
@@ -56,6 +47,12 @@ void DailyScreen::Open() {
     const CalendarDate date = DateOf(today_);
     year_ = date.year;
     month_ = date.month;
+    // Today's line stays while months are stepped through: the pool is read once an opening.
+    std::string today = "Today, " + MonthName(date.month) + " " + std::to_string(date.day);
+    if (engine::Result<DailyPuzzle> puzzle = LoadDailyPuzzle(today_)) {
+        today += ": " + GameManager::GameModeName(puzzle->difficulty);
+    }
+    SetText(todayLabel, today);
     gameObject().SetActive(true);
     Refresh();
 }
@@ -65,25 +62,27 @@ void DailyScreen::Close() {
 }
 
 void DailyScreen::StepMonth(int months) {
-    const std::set<int> solved = DailyRecord::SolvedDays();
-    const CalendarDate first =
-        DateOf(std::min(DayNumber(kDailyFirstDay), solved.empty() ? today_ : *solved.begin()));
-    const CalendarDate last = DateOf(today_);
-    const int index =
-        std::clamp(MonthIndex(year_, month_) + months, MonthIndex(first.year, first.month),
-                   MonthIndex(last.year, last.month));
+    const MonthSpan span = Span(DailyRecord::SolvedDays());
+    const int index = std::clamp(MonthIndex(year_, month_) + months, span.first, span.last);
     year_ = index / 12;
     month_ = index % 12 + 1;
     Refresh();
+}
+
+// From the daily's first month (or the first solved one) to today's.
+DailyScreen::MonthSpan DailyScreen::Span(const std::set<int>& solved) const {
+    const CalendarDate first =
+        DateOf(std::min(DayNumber(kDailyFirstDay), solved.empty() ? today_ : *solved.begin()));
+    const CalendarDate last = DateOf(today_);
+    return {MonthIndex(first.year, first.month), MonthIndex(last.year, last.month)};
 }
 
 bool DailyScreen::TodayInProgress() const {
     const GameFlow* flow = GameFlow::Current();
     const SudokuManager* board = SudokuManager::intance;
     if (flow == nullptr || board == nullptr || !board->HasGameToContinue()) return false;
-    const GamePhase phase = flow->phase();
-    return CurrentGame::Kind() == GameKind::Daily && CurrentGame::DailyDay() == today_ &&
-           (phase == GamePhase::Sweep || phase == GamePhase::Playing || phase == GamePhase::Paused);
+    return UnderWay(flow->phase()) && CurrentGame::Kind() == GameKind::Daily &&
+           CurrentGame::DailyDay() == today_;
 }
 
 void DailyScreen::Play() {
@@ -110,11 +109,9 @@ void DailyScreen::Play() {
 void DailyScreen::Refresh() {
     const std::set<int> solved = DailyRecord::SolvedDays();
     SetText(monthLabel, MonthName(month_) + " " + std::to_string(year_));
-    const CalendarDate first =
-        DateOf(std::min(DayNumber(kDailyFirstDay), solved.empty() ? today_ : *solved.begin()));
-    const CalendarDate last = DateOf(today_);
-    SetShown(previousMonth, MonthIndex(year_, month_) > MonthIndex(first.year, first.month));
-    SetShown(nextMonth, MonthIndex(year_, month_) < MonthIndex(last.year, last.month));
+    const MonthSpan span = Span(solved);
+    SetShown(previousMonth, MonthIndex(year_, month_) > span.first);
+    SetShown(nextMonth, MonthIndex(year_, month_) < span.last);
 
     const int firstDay = DayNumber({year_, month_, 1});
     const int offset = Weekday(firstDay);
@@ -143,23 +140,20 @@ void DailyScreen::Refresh() {
     SetText(streakLabel, std::to_string(CurrentStreak(solved, today_)));
     SetText(bestStreakLabel, std::to_string(BestStreak(solved)));
     SetText(solvedLabel, std::to_string(solved.size()));
-    const CalendarDate date = DateOf(today_);
-    std::string today = "Today, " + MonthName(date.month) + " " + std::to_string(date.day);
-    if (engine::Result<DailyPuzzle> puzzle = LoadDailyPuzzle(today_)) {
-        today += ": " + GameManager::GameModeName(puzzle->difficulty);
-    }
-    SetText(todayLabel, today);
     SetText(playLabel, TodayInProgress()         ? kContinueText
                        : solved.contains(today_) ? kReplayText
                                                  : kPlayText);
-    Paint(ThemeManager::Current());
+    PaintDays(ThemeManager::Current(), solved);
+}
+
+void DailyScreen::Paint(const Theme& theme) {
+    PaintDays(theme, DailyRecord::SolvedDays());
 }
 
 // A solved day's number stands on its disc, today's in the accent, days still to come muted.
-void DailyScreen::Paint(const Theme& theme) {
+void DailyScreen::PaintDays(const Theme& theme, const std::set<int>& solved) {
     const int firstDay = DayNumber({year_, month_, 1});
     const int offset = Weekday(firstDay);
-    const std::set<int> solved = DailyRecord::SolvedDays();
     for (int k = 0; k < static_cast<int>(slots.size()); ++k) {
         engine::Label* number = slots[k].number.get();
         if (number == nullptr) continue;

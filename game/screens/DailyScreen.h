@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -57,7 +58,14 @@ class DailyScreen : public engine::Behaviour {
     void Update() override;
 
   private:
+    // The months the view can show, as months counted from year 0.
+    struct MonthSpan {
+        int first = 0;
+        int last = 0;
+    };
+    MonthSpan Span(const std::set<int>& solved) const;
     void Refresh();
+    void PaintDays(const Theme& theme, const std::set<int>& solved);
     bool TodayInProgress() const;
 
     int today_ = 0;

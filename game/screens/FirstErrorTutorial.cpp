@@ -11,14 +11,11 @@
 #include "game/board/Board.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
+#include "game/screens/ShownRefs.h"
 
 namespace game {
 
 namespace {
-
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
 
 // Gives `object` the rect `world` (canvas units) under a parent that is not scaled.
 void SetWorldRect(engine::GameObject& object, engine::Rect world) {

@@ -10,15 +10,12 @@
 #include "game/board/SudokuManager.h"
 #include "game/screens/FirstErrorTutorial.h"
 #include "game/screens/NumberPad.h"
+#include "game/screens/ShownRefs.h"
 #include "game/screens/TutorialScreen.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 
 namespace game {
 namespace {
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
 
 // A toggle that writes its switch at once, then shows the stored value.
 void Wire(const engine::Ref<engine::Toggle>& ref, bool (*read)(), void (*write)(bool)) {
@@ -130,8 +127,8 @@ void MainMenu::OnPhaseChanged(GamePhase from, GamePhase to) {
 
 void MainMenu::SetFbButton() {
     auto* remote = services::FirebaseRemoteConfigController::instance();
-    Show(_fbButton, remote != nullptr && remote->isUpdated() &&
-                        remote->GetValue<bool>("facebook_login_button_enable", false));
+    SetShown(_fbButton, remote != nullptr && remote->isUpdated() &&
+                            remote->GetValue<bool>("facebook_login_button_enable", false));
 }
 
 void MainMenu::UpdateModeUI() {
@@ -157,9 +154,9 @@ void MainMenu::SlideMenu(float localY) {
 
 void MainMenu::OpenNewMenu(bool canCloseScreen) {
     canCloseNewMenu = canCloseScreen;
-    Show(newGameMenu, false);
-    Show(newGameBG, true);
-    Show(newGameMenu, true);
+    SetShown(newGameMenu, false);
+    SetShown(newGameBG, true);
+    SetShown(newGameMenu, true);
     SlideMenu(kMenuShownY);
     if (GameManager::LastLoaded() == -1) {
         if (engine::Label* l = newGameLable.get()) l->SetText("Choose the difficulty");
@@ -167,9 +164,9 @@ void MainMenu::OpenNewMenu(bool canCloseScreen) {
 }
 
 void MainMenu::OpenNewMenu() {
-    Show(newGameMenu, false);
-    Show(newGameBG, true);
-    Show(newGameMenu, true);
+    SetShown(newGameMenu, false);
+    SetShown(newGameBG, true);
+    SetShown(newGameMenu, true);
     SlideMenu(kMenuShownY);
     if (engine::Label* l = newGameLable.get()) l->SetText("Current game process will be lost");
 }
@@ -177,7 +174,7 @@ void MainMenu::OpenNewMenu() {
 void MainMenu::CloseNewMenu() {
     if (!canCloseNewMenu) return;
     if (currentScreen == ScreenType::LOSESCREEN || currentScreen == ScreenType::GAMEPLAYSCREEN) {
-        Show(newGameBG, false);
+        SetShown(newGameBG, false);
         SlideMenu(kMenuHiddenY);
     }
     ResumeGame();

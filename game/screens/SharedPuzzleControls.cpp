@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* kMenuCover = "new-game menu";
 
-bool InProgress(GamePhase phase) {
-    return phase == GamePhase::Sweep || phase == GamePhase::Playing || phase == GamePhase::Paused;
-}
-
 void Toast(const std::string& message) {
     shell::Toast::ShowMessage(message, SharedPuzzleControls::kToastSeconds);
 }
@@ -65,7 +61,7 @@ void SharedPuzzleControls::Paste(bool fromNewGameMenu) {
     }
     const GameFlow* flow = GameFlow::Current();
     shell::DialogController* dialogs = shell::DialogController::instance();
-    if (!fromNewGameMenu && flow != nullptr && InProgress(flow->phase()) && dialogs != nullptr) {
+    if (!fromNewGameMenu && flow != nullptr && UnderWay(flow->phase()) && dialogs != nullptr) {
         dialogs->ShowYesNoDialog(kReplaceTitle, kReplaceMessage, [reading] { Play(reading); }, {});
         return;
     }

@@ -8,20 +8,12 @@
 #include "engine/ui/EventSystem.h"
 #include "game/board/Statistics.h"
 #include "game/board/StatsRecord.h"
+#include "game/screens/ShownRefs.h"
 #include "shell/DialogController.h"
 #include "shell/Toast.h"
 
 namespace game {
 namespace {
-
-void SetText(const engine::Ref<engine::Label>& ref, const std::string& text) {
-    if (engine::Label* label = ref.get()) label->SetText(text);
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
-    engine::GameObject* object = ref.get();
-    if (object != nullptr && object->activeSelf() != shown) object->SetActive(shown);
-}
 
 bool DialogUp() {
     const shell::DialogController* dialogs = shell::DialogController::instance();
@@ -44,6 +36,7 @@ bool StatsScreen::IsOpen() const {
 }
 
 void StatsScreen::Open() {
+    record_ = Statistics::Read();
     Show(GameManager::GameMode());
     SetShown(panel, true);
 }
@@ -59,7 +52,7 @@ void StatsScreen::Show(GameManager::GameModeType mode) {
         SetShown(tabs[i].chosen, i == mode);
         SetShown(tabs[i].plain, i != mode);
     }
-    const StatsTexts texts = TextsOf(Statistics::Figures(mode));
+    const StatsTexts texts = TextsOf(Statistics::Figures(record_, mode));
     SetText(started, texts.started);
     SetText(won, texts.won);
     SetText(winRate, texts.winRate);
@@ -80,8 +73,10 @@ void StatsScreen::AskReset() {
     dialogs->ShowYesNoDialog(kResetTitle, kResetMessage,
                              [self] {
                                  Statistics::Reset();
-                                 if (StatsScreen* screen = self.get())
+                                 if (StatsScreen* screen = self.get()) {
+                                     screen->record_ = Statistics::Read();
                                      screen->Show(screen->shown());
+                                 }
                                  shell::Toast::ShowMessage(kResetToast, kToastSeconds);
                              },
                              {});

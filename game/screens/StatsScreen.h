@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/GameManager.h"
+#include "game/board/StatsRecord.h"
 
 namespace game {
 
@@ -56,6 +57,7 @@ class StatsScreen : public engine::Behaviour {
     bool OpenerReachable() const;
 
     GameManager::GameModeType shown_ = GameManager::Easy;
+    StatsRecord record_;  // read when the screen opens and after a reset
     static inline StatsScreen* current_ = nullptr;
 };
 

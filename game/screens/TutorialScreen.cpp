@@ -6,6 +6,7 @@
 #include "engine/platform/Log.h"
 #include "engine/tween/Tween.h"
 #include "game/board/GameManager.h"
+#include "game/screens/ShownRefs.h"
 
 namespace game {
 
@@ -14,10 +15,6 @@ namespace {
 engine::Property<engine::Vec2> ScaleOf(engine::RectTransform& page) {
     return engine::MakeProperty(page, &engine::RectTransform::localScale,
                                 &engine::RectTransform::SetLocalScale);
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
 }
 
 }  // namespace

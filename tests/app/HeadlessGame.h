@@ -62,13 +62,17 @@ class HeadlessGame : public ::testing::Test {
 
     // An app start over the stored data; Close is the app killed at once.
     void Launch() {
+        Boot();
+        Wait(kStartupCheckSeconds);  // the start-up check's layer is gone
+    }
+    // The same with no frame run yet, for what the first frames show.
+    void Boot() {
         Close();
         display = std::move(app::Display::CreateHeadless(540, 960, 160).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);
         engine->world().LoadSceneNow(scene::GameScene());
         screen = std::make_unique<app::UiScriptScreen>(*engine, *display);
-        Wait(kStartupCheckSeconds);  // the start-up check's layer is gone
     }
     void Close() {
         screen.reset();

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
 #include "game/board/DataRecords.h"
 #include "tests/support/CellName.h"
 #include "tests/support/Endpoints.h"
@@ -29,6 +33,17 @@ inline game::DataGame ReadLevel(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return engine::json::FromText<game::DataGame>(text.str()).value();
+}
+
+// Opens the preference store a run keeps in `dataDir`, works on it and closes it again, so
+// the next run finds it as it was left.
+template <class Work>
+auto WithStoredPrefs(const std::filesystem::path& dataDir, Work work) {
+    const engine::Status opened = engine::Prefs::Open(dataDir / "prefs.sqlite");
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    auto done = work();
+    engine::Prefs::Close();
+    return done;
 }
 
 }  // namespace testing_support

@@ -46,10 +46,7 @@ class AdsApp : public ::testing::Test {
     }
     template <class Read>
     auto Stored(Read read) {
-        EXPECT_TRUE(engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite").ok());
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
     }
     std::string Cell(int k) const { return testing_support::CellName(open[k]); }
     std::string Wrong(int k, int n) const {

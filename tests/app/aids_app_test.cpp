@@ -78,15 +78,13 @@ class Aids : public ::testing::Test {
     }
     Outcome Play(const std::string& script) {
         const auto path = dir / "script.txt";
-        std::ofstream(path) << testing_support::kWaitStartupCheck << "tap ButtonMedium\nwait 1\n" << script;
+        std::ofstream(path) << testing_support::kWaitStartupCheck << "tap ButtonMedium\nwait 1\n"
+                            << script;
         return RunNinefold({"--headless", "--data-dir", data, "--script", path.string()});
     }
     template <class Read>
     auto Stored(Read read) {
-        EXPECT_TRUE(engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite").ok());
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
     }
     // What the teaching hint says about the fresh level.
     game::Explanation FirstExplanation() const {

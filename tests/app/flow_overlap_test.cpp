@@ -1,6 +1,7 @@
 // The real game scene under the simulated clock, where routines and input overlap: a new game
 // during the win sequence, taps while paused, a pause during the sweep, a slide across the
-// losing mistake, the clock under every cover, and the back key a dialog takes.
+// losing mistake, the clock under every cover, the back key a dialog takes, and a puzzle given
+// at start over a saved game.
 #include <gtest/gtest.h>
 
 #include "app/Display.h"
@@ -20,6 +21,8 @@
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/GlobalStats.h"
+#include "game/board/PuzzleText.h"
+#include "game/board/SharedPuzzles.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
@@ -287,4 +290,25 @@ TEST_F(FlowOverlap, TheBackPressThatClosesADialogDoesNotArmTheQuit) {
     Wait(0.5);
     Back();  // the second press within 2.5 s quits
     EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
+
+// A puzzle given at start (the command line's) replaces the game in progress, so not one frame
+// shows that game's board before the given one.
+TEST_F(FlowOverlap, APuzzleGivenAtStartIsTheOnlyBoardShown) {
+    StartEasy();
+    Enter(open[0], Solution(open[0]));
+    const game::PuzzleReading given = game::ReadPuzzleText(
+        "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79");
+    ASSERT_TRUE(given.ok());
+    game::SetStartingPuzzle(game::PuzzleDocument(given.clues, given.solution));
+    Boot();
+    for (int frame = 0; frame < 30; ++frame) {
+        engine->StepFrames(1);
+        for (int i = 0; i < game::kCellCount; ++i) {
+            const int shown = Board().board().cell(i).num;
+            ASSERT_TRUE(shown == 0 || shown == given.clues[i])
+                << "frame " << frame << ": cell " << i << " shows " << shown;
+        }
+    }
+    EXPECT_EQ(game::CluesOf(Board().board().ToDataGame()), given.clues);
 }

@@ -55,12 +55,7 @@ class GameFlow : public ::testing::Test {
     // Opens the store the binary wrote, reads, and closes it again.
     template <class Read>
     auto Stored(Read read) {
-        const engine::Status opened =
-            engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
-        EXPECT_TRUE(opened.ok()) << opened.error();
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
     }
 
     std::string Enter(int cell, int digit) {

@@ -135,10 +135,35 @@ class KillApp : public ::testing::Test {
     }
     template <class Read>
     auto Stored(Read read) {
-        EXPECT_TRUE(engine::Prefs::Open(data / "prefs.sqlite").ok());
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
+    }
+    // Runs `script` once whole to time it from `marker` to its end, then kills it at random
+    // moments of that span, each time from a fresh store; `judge` looks at what a kill left.
+    // NINEFOLD_KILL_TRIALS, when set, is the number of trials.
+    template <class Judge>
+    void KillAtRandom(const std::string& label, const std::string& script,
+                      const std::string& marker, int trials, Judge judge) {
+        if (const char* env = std::getenv("NINEFOLD_KILL_TRIALS")) {
+            trials = std::max(1, std::atoi(env));
+        }
+        Reset();
+        const int runMs = PlayAndKill(script, marker, -1);
+        ASSERT_GT(runMs, 0);
+        ASSERT_NE(ReadAll(data / "ninefold.log").find(marker), std::string::npos);
+        std::mt19937 random(16);
+        int clean = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            Reset();
+            const int delay = std::uniform_int_distribution<int>(0, runMs)(random);
+            SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " +
+                         std::to_string(delay) + " ms of " + std::to_string(runMs));
+            PlayAndKill(script, marker, delay);
+            const bool before = HasFailure();
+            judge();
+            if (HasFailure() == before) ++clean;
+        }
+        std::cout << "[ kills ] " << label << clean << "/" << trials << " clean\n";
+        EXPECT_EQ(clean, trials);
     }
     std::string Cell(int k) const { return testing_support::CellName(open[k]); }
     std::string Wrong(int k, int n) const {
@@ -219,25 +244,13 @@ TEST_F(KillApp, ASecondChanceRewardedBeforeAKillContinuesTheLostGame) {
 // shows stored was paid exactly once, one not stored was not paid. NINEFOLD_KILL_TRIALS
 // raises the number of trials for a run by hand.
 TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
-    const char* env = std::getenv("NINEFOLD_KILL_TRIALS");
-    const int trials = env ? std::max(1, std::atoi(env)) : 10;
     // The player lingers on the finished video, so many kills land between reward and close.
     const std::string script = StartAndSpendTheHint() + WatchTheHintVideo() +
                                "wait 20\ntap ButtonAdClose\nwait 1\ntap " + Cell(3) +
                                "\ntap ButtonHint\n"
                                "wait 2\nquit\n";
     // The kills spread over the run from the video's start to its end.
-    const std::string marker = "###SHOW video";
-    const int runMs = PlayAndKill(script, marker, -1);
-    ASSERT_GT(runMs, 0);
-    std::mt19937 random(16);
-    int clean = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        Reset();
-        const int delay = std::uniform_int_distribution<int>(0, runMs)(random);
-        SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) +
-                     " ms of " + std::to_string(runMs));
-        PlayAndKill(script, marker, delay);
+    KillAtRandom("", script, "###SHOW video", 10, [&] {
         // What the killed run left, read from the store itself: the log's last line may be
         // lost to the kill even after the write it reports was committed.
         const bool logged =
@@ -247,10 +260,10 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
             return game::GameManager::Hints() + game::GameManager::HintsUsed();
         };
         const int before = Stored(hintsAndUsed);
-        const bool unpaid = !Stored([] {
-                                 return engine::Prefs::GetString(
-                                     shell::RewardedVideoButton::kPendingKey);
-                             }).empty();
+        const bool unpaid =
+            !Stored([] {
+                 return engine::Prefs::GetString(shell::RewardedVideoButton::kPendingKey);
+             }).empty();
         ASSERT_EQ(Play(Continue()).exitCode, 0);
         const int after = Stored(hintsAndUsed);
         const std::string pending = Stored(
@@ -264,10 +277,7 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
         if (logged) {
             EXPECT_EQ(after, 2) << "a reward that was stored is never lost";
         }
-        if (!HasFailure()) ++clean;
-    }
-    std::cout << "[ kills ] " << clean << "/" << trials << " clean\n";
-    EXPECT_EQ(clean, trials);
+    });
 }
 
 namespace {
@@ -464,27 +474,8 @@ TEST_P(KillFlows, AKillDuringTheFlowLeavesTheStoreWhole) {
             });
     }
 
-    const char* env = std::getenv("NINEFOLD_KILL_TRIALS");
-    const int trials = env ? std::max(1, std::atoi(env)) : 3;
-    const std::string script = flow.reach + flow.playOn;
-    Reset();
-    const int runMs = PlayAndKill(script, flow.marker, -1);
-    ASSERT_GT(runMs, 0);
-    ASSERT_NE(ReadAll(data / "ninefold.log").find(flow.marker), std::string::npos);
-    std::mt19937 random(16);
-    int clean = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        Reset();
-        const int delay = std::uniform_int_distribution<int>(0, runMs)(random);
-        SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay) +
-                     " ms of " + std::to_string(runMs));
-        PlayAndKill(script, flow.marker, delay);
-        const bool before = HasFailure();
-        StartAgainAndExpectWhole();
-        if (HasFailure() == before) ++clean;
-    }
-    std::cout << "[ kills ] " << flow.name << ": " << clean << "/" << trials << " clean\n";
-    EXPECT_EQ(clean, trials);
+    KillAtRandom(std::string(flow.name) + ": ", flow.reach + flow.playOn, flow.marker, 3,
+                 [&] { StartAgainAndExpectWhole(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(KitFlows, KillFlows, ::testing::ValuesIn(KitFlows()),

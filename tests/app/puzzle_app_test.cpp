@@ -51,10 +51,7 @@ class PuzzleBinary : public ::testing::Test {
 
     template <class Read>
     auto Stored(Read read) {
-        EXPECT_TRUE(engine::Prefs::Open(fs::path(data) / "prefs.sqlite").ok());
-        auto value = read();
-        engine::Prefs::Close();
-        return value;
+        return testing_support::WithStoredPrefs(data, read);
     }
 
     // Taps every open cell of `clues` and its digit from `solution`.

@@ -47,12 +47,7 @@ class StatisticsApp : public ::testing::Test {
     // Opens the store the binary uses, works on it and closes it again.
     template <class Work>
     auto WithPrefs(Work work) {
-        const engine::Status opened =
-            engine::Prefs::Open(std::filesystem::path(data) / "prefs.sqlite");
-        EXPECT_TRUE(opened.ok()) << opened.error();
-        auto done = work();
-        engine::Prefs::Close();
-        return done;
+        return testing_support::WithStoredPrefs(data, work);
     }
 
     void SetUp() override {
@@ -75,7 +70,8 @@ class StatisticsApp : public ::testing::Test {
 };
 
 TEST_F(StatisticsApp, AWinPlayedByAScriptShowsAndStaysInEveryThemeAndShape) {
-    std::string script = std::string(testing_support::kWaitStartupCheck) + "tap ButtonMedium\nwait 1\n";
+    std::string script =
+        std::string(testing_support::kWaitStartupCheck) + "tap ButtonMedium\nwait 1\n";
     for (int cell = 0; cell < 81; ++cell) {
         if (!level.blocks[cell].canEdit) continue;
         script += "tap " + testing_support::CellName(cell) + "\ntap " +
@@ -109,7 +105,8 @@ TEST_F(StatisticsApp, AWinPlayedByAScriptShowsAndStaysInEveryThemeAndShape) {
             });
             const auto shot = dir / ("stats-" + std::to_string(theme) + shape.name + ".png");
             // The Medium game under way is continued, not started again.
-            std::string again = std::string(testing_support::kWaitStartupCheck) + "tap ButtonStats\n";
+            std::string again =
+                std::string(testing_support::kWaitStartupCheck) + "tap ButtonStats\n";
             again += "expect-text LabelStatsStarted 2\nexpect-text LabelStatsWon 1\n";
             again += "expect-text LabelStatsBestTime " + best + "\n";
             again += "expect-text LabelStatsAverageTime " + best + "\n";

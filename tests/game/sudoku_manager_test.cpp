@@ -89,6 +89,13 @@ class Sudoku : public ::testing::Test {
         engine->StepSeconds(1.0);  // the sweep ends
     }
     void Select(int index) { board->OnBlockClick(*board->blocks()[index]); }
+    // The keys go down together for a frame, then up.
+    void Press(std::initializer_list<engine::KeyCode> keys) {
+        for (engine::KeyCode k : keys) engine::Input::QueueKey(k, true);
+        engine->StepFrames(1);
+        for (engine::KeyCode k : keys) engine::Input::QueueKey(k, false);
+        engine->StepFrames(1);
+    }
     const game::Cell& Cell(int index) { return board->board().cell(index); }
 };
 
@@ -413,27 +420,21 @@ TEST_F(Sudoku, KeysDriveTheSameOperationsAsTheButtons) {
     NewEasyGame();
     board->gameObject().AddComponent<game::KeyboardControls>();
     using engine::KeyCode;
-    auto press = [&](std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys) engine::Input::QueueKey(k, true);
-        engine->StepFrames(1);
-        for (KeyCode k : keys) engine::Input::QueueKey(k, false);
-        engine->StepFrames(1);
-    };
-    press({KeyCode::Right});  // nothing selected: the centre cell
+    Press({KeyCode::Right});  // nothing selected: the centre cell
     EXPECT_EQ(board->board().Selected(), 40);
-    for (int i = 0; i < 4; ++i) press({KeyCode::Up});
-    for (int i = 0; i < 5; ++i) press({KeyCode::Left});  // stops at the edge
+    for (int i = 0; i < 4; ++i) Press({KeyCode::Up});
+    for (int i = 0; i < 5; ++i) Press({KeyCode::Left});  // stops at the edge
     EXPECT_EQ(board->board().Selected(), 0);
-    press({KeyCode::Digit1});
+    Press({KeyCode::Digit1});
     EXPECT_EQ(Cell(0).num, 1);
-    press({KeyCode::LeftControl, KeyCode::Z});
+    Press({KeyCode::LeftControl, KeyCode::Z});
     EXPECT_EQ(Cell(0).num, 0);
-    press({KeyCode::N});
-    press({KeyCode::Digit2});
+    Press({KeyCode::N});
+    Press({KeyCode::Digit2});
     EXPECT_TRUE(Cell(0).hintNum[1]);
-    press({KeyCode::N});
-    press({KeyCode::Digit3});
-    press({KeyCode::Backspace});
+    Press({KeyCode::N});
+    Press({KeyCode::Digit3});
+    Press({KeyCode::Backspace});
     EXPECT_EQ(Cell(0).num, 0);
     EXPECT_EQ(board->board().stateList().size(), 3u) << "note, digit, erase";
 }
@@ -444,32 +445,26 @@ TEST_F(Sudoku, RedoFillNotesAndExplainHaveTheirKeys) {
     std::vector<game::Explanation> explained;
     board->onExplained.Add([&](const game::Explanation& e) { explained.push_back(e); });
     using engine::KeyCode;
-    auto press = [&](std::initializer_list<KeyCode> keys) {
-        for (KeyCode k : keys) engine::Input::QueueKey(k, true);
-        engine->StepFrames(1);
-        for (KeyCode k : keys) engine::Input::QueueKey(k, false);
-        engine->StepFrames(1);
-    };
     Select(0);
-    press({KeyCode::Digit4});
-    press({KeyCode::LeftControl, KeyCode::Z});
+    Press({KeyCode::Digit4});
+    Press({KeyCode::LeftControl, KeyCode::Z});
     EXPECT_EQ(Cell(0).num, 0);
-    press({KeyCode::LeftControl, KeyCode::Y});
+    Press({KeyCode::LeftControl, KeyCode::Y});
     EXPECT_EQ(Cell(0).num, 4);
-    press({KeyCode::RightControl, KeyCode::Z});
-    press({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
+    Press({KeyCode::RightControl, KeyCode::Z});
+    Press({KeyCode::LeftControl, KeyCode::LeftShift, KeyCode::Z});
     EXPECT_EQ(Cell(0).num, 4) << "Ctrl+Shift+Z redoes and does not undo";
-    press({KeyCode::Y});
-    press({KeyCode::Z});
+    Press({KeyCode::Y});
+    Press({KeyCode::Z});
     EXPECT_EQ(Cell(0).num, 4) << "without Ctrl, neither";
 
-    press({KeyCode::Backspace});
-    press({KeyCode::F});
+    Press({KeyCode::Backspace});
+    Press({KeyCode::F});
     EXPECT_TRUE(Cell(10).hintNum[Solution(10) - 1]);
-    press({KeyCode::LeftControl, KeyCode::Z});
+    Press({KeyCode::LeftControl, KeyCode::Z});
     EXPECT_EQ(Cell(10).hintNum, game::Notes{}) << "the notes were one step";
 
-    press({KeyCode::H});
+    Press({KeyCode::H});
     ASSERT_EQ(explained.size(), 1u);
     EXPECT_EQ(board->board().Selected(), explained.front().cell);
 }

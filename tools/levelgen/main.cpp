@@ -136,42 +136,71 @@ int ClueCount(const Grid& grid) {
     return static_cast<int>(std::count_if(grid.begin(), grid.end(), [](auto d) { return d != 0; }));
 }
 
+// qqwing's puzzles one by one, solved and rated; each is checked unique with the shared
+// solver against qqwing's own solution, and none is kept twice. Seed rand() first.
+class PuzzleSource {
+  public:
+    PuzzleSource() { board_.setRecordHistory(true); }  // the rating is read from the history
+
+    // True, and logged, once `limit` puzzles were drawn.
+    bool GaveUp(long limit) const {
+        if (generated_ < limit) return false;
+        engine::LogError("levelgen: gave up after " + std::to_string(generated_) + " puzzles");
+        return true;
+    }
+    // The next puzzle, when `wanted` takes its rating; nothing when it does not, or the
+    // puzzle fails the check or came before.
+    template <class Wanted>
+    std::optional<Puzzle> Next(Wanted wanted, Rating& rating) {
+        ++generated_;
+        if (!board_.generatePuzzle()) return std::nullopt;
+        board_.solve();
+        rating = board_.getDifficulty();
+        if (!wanted(rating)) return std::nullopt;
+        Puzzle puzzle{ToGrid(board_.getPuzzle()), ToGrid(board_.getSolution())};
+        Grid found{};
+        if (CountSolutions(puzzle.clues, 2, &found) != 1 || found != puzzle.solution) {
+            ++rejected_;
+            engine::LogError("levelgen: puzzle " + std::to_string(generated_) +
+                             " is not unique or disagrees with its solution; skipped");
+            return std::nullopt;
+        }
+        if (!seen_.insert(puzzle.clues).second) return std::nullopt;
+        return puzzle;
+    }
+    long generated() const { return generated_; }
+    long rejected() const { return rejected_; }
+
+  private:
+    qqwing::SudokuBoard board_;
+    std::set<Grid> seen_;
+    long generated_ = 0;
+    long rejected_ = 0;
+};
+
 // The daily pool: Medium and Hard puzzles half and half, in the order they come, one line
 // each: the clues as puzzle text, a space, the difficulty.
 int RunDaily(const Options& options) {
     std::srand(options.seed);
-    qqwing::SudokuBoard board;
-    board.setRecordHistory(true);
+    PuzzleSource source;
     const Tier& medium = kTiers[1];
     const Tier& hard = kTiers[2];
     const int wantHard = options.daily / 2;
     const int wantMedium = options.daily - wantHard;
     int media = 0, hards = 0;
-    std::set<Grid> seen;
     std::string text;
-    long generated = 0;
     while (media < wantMedium || hards < wantHard) {
-        if (generated >= 2000L * options.daily) {
-            engine::LogError("levelgen: gave up after " + std::to_string(generated) + " puzzles");
-            return 1;
-        }
-        ++generated;
-        if (!board.generatePuzzle()) continue;
-        board.solve();
-        const Rating rating = board.getDifficulty();
-        const bool takeMedium = rating == medium.rating && media < wantMedium;
-        const bool takeHard = rating == hard.rating && hards < wantHard;
-        if (!takeMedium && !takeHard) continue;
-        Puzzle puzzle{ToGrid(board.getPuzzle()), ToGrid(board.getSolution())};
-        Grid found{};
-        if (CountSolutions(puzzle.clues, 2, &found) != 1 || found != puzzle.solution) {
-            engine::LogError("levelgen: puzzle " + std::to_string(generated) +
-                             " is not unique or disagrees with its solution; skipped");
-            continue;
-        }
-        if (!seen.insert(puzzle.clues).second) continue;
+        if (source.GaveUp(2000L * options.daily)) return 1;
+        const auto wanted = [&](Rating r) {
+            return (r == medium.rating && media < wantMedium) ||
+                   (r == hard.rating && hards < wantHard);
+        };
+        Rating rating{};
+        const std::optional<Puzzle> puzzle = source.Next(wanted, rating);
+        if (!puzzle) continue;
+        const bool takeMedium = rating == medium.rating;
         (takeMedium ? media : hards)++;
-        text += game::PuzzleText(puzzle.clues) + " " + (takeMedium ? medium : hard).folder + "\n";
+        text += game::PuzzleText(puzzle->clues) + " " + (takeMedium ? medium : hard).folder + "\n";
     }
     const fs::path folder = options.out / "Daily";
     std::error_code ec;
@@ -182,7 +211,7 @@ int RunDaily(const Options& options) {
     }
     if (!WriteText(folder / "Puzzles.txt", text)) return 1;
     engine::Log("levelgen: Daily: " + std::to_string(media) + " Medium and " +
-                std::to_string(hards) + " Hard puzzles from " + std::to_string(generated) +
+                std::to_string(hards) + " Hard puzzles from " + std::to_string(source.generated()) +
                 " generated, seed " + std::to_string(options.seed));
     return 0;
 }
@@ -191,45 +220,28 @@ int Run(const Options& options) {
     if (options.daily > 0) return RunDaily(options);
     auto started = std::chrono::steady_clock::now();
     std::srand(options.seed);
-
-    qqwing::SudokuBoard board;
-    board.setRecordHistory(true);  // the rating is read from the solve's history
-
+    PuzzleSource source;
     std::array<std::vector<Puzzle>, kTiers.size()> kept;
-    std::set<Grid> seen;
-    long generated = 0;
-    long rejected = 0;
-    // Generous: the rarest rating (expert) comes up a few times in a hundred.
-    const long maxAttempts = 2000L * options.count;
+    const auto tierOf = [](Rating rating) {
+        return std::find_if(kTiers.begin(), kTiers.end(),
+                            [&](const Tier& t) { return t.rating == rating; }) -
+               kTiers.begin();
+    };
+    const auto wanted = [&](Rating rating) {
+        const auto t = static_cast<std::size_t>(tierOf(rating));
+        return t < kTiers.size() && kept[t].size() < size_t(options.count);
+    };
     auto full = [&] {
         return std::all_of(kept.begin(), kept.end(),
                            [&](const auto& list) { return list.size() >= size_t(options.count); });
     };
     while (!full()) {
-        if (generated >= maxAttempts) {
-            engine::LogError("levelgen: gave up after " + std::to_string(generated) + " puzzles");
-            return 1;
+        // Generous: the rarest rating (expert) comes up a few times in a hundred.
+        if (source.GaveUp(2000L * options.count)) return 1;
+        Rating rating{};
+        if (std::optional<Puzzle> puzzle = source.Next(wanted, rating)) {
+            kept[tierOf(rating)].push_back(*puzzle);
         }
-        ++generated;
-        if (!board.generatePuzzle()) continue;
-        board.solve();
-        Rating rating = board.getDifficulty();
-        auto tier = std::find_if(kTiers.begin(), kTiers.end(),
-                                 [&](const Tier& t) { return t.rating == rating; });
-        if (tier == kTiers.end()) continue;
-        auto& list = kept[tier - kTiers.begin()];
-        if (list.size() >= size_t(options.count)) continue;
-
-        Puzzle puzzle{ToGrid(board.getPuzzle()), ToGrid(board.getSolution())};
-        Grid found{};
-        if (CountSolutions(puzzle.clues, 2, &found) != 1 || found != puzzle.solution) {
-            ++rejected;
-            engine::LogError("levelgen: puzzle " + std::to_string(generated) +
-                             " is not unique or disagrees with its solution; skipped");
-            continue;
-        }
-        if (!seen.insert(puzzle.clues).second) continue;
-        list.push_back(puzzle);
     }
 
     for (size_t t = 0; t < kTiers.size(); ++t) {
@@ -258,9 +270,9 @@ int Run(const Options& options) {
     }
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
-    engine::Log("levelgen: " + std::to_string(generated) + " puzzles generated, " +
-                std::to_string(rejected) + " rejected, " + std::to_string(elapsed.count()) +
-                " ms, seed " + std::to_string(options.seed));
+    engine::Log("levelgen: " + std::to_string(source.generated()) + " puzzles generated, " +
+                std::to_string(source.rejected()) + " rejected, " +
+                std::to_string(elapsed.count()) + " ms, seed " + std::to_string(options.seed));
     return 0;
 }
 
