@@ -40,12 +40,16 @@ struct State {
                          {"amazon_inter_height", 480},
                          &AmazonIntergator::AmazonInterstitialSlotId,
                          &MediationAds::SetInterstitialLocalExtraParameter,
-                         &MediationAds::LoadInterstitial};
+                         &MediationAds::LoadInterstitial,
+                         true,
+                         nullptr};
     FirstBidFormat rewarded{{"amazon_rewarded_width", 320},
                             {"amazon_rewarded_height", 480},
                             &AmazonIntergator::AmazonRewardedVideoSlotId,
                             &MediationAds::SetRewardedAdLocalExtraParameter,
-                            &MediationAds::LoadRewardedAd};
+                            &MediationAds::LoadRewardedAd,
+                            true,
+                            nullptr};
 };
 
 State& state() {
