@@ -6,16 +6,13 @@
 #include <cstdlib>
 
 #include "app/Display.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/ui/Label.h"
-#include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
+#include "tests/support/GameData.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -35,15 +32,10 @@ struct Game {
 
     Game() {
         engine::log::SetQuiet(true);
-        Require(engine::Application::UseDataFolder(dir / "data"), "no data folder");
-        engine::Device::SetUniqueIdentifier("bench");
         engine::Prefs::SetWriteBehind(true);  // as the game runs: commits beside the frame
-        Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite"), "no preference store");
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
         // A player past both tutorials, so nothing covers the board being measured.
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
+        Require(testing_support::OpenGameData(dir.path(), "bench", NINEFOLD_SOURCE_ROOT),
+                "no game data");
         display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);
