@@ -46,6 +46,7 @@
 #include "tests/support/GameData.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/ProcStatus.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/StandIns.h"
 #include "tests/support/TempDir.h"
 
@@ -80,8 +81,7 @@ std::string Png(const fs::path& dir, std::uint8_t red) {
     for (int k = 0; k < 100 * 100; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     Require(engine::SavePng(image, file).ok(), "cannot write a picture");
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::ReadFile(file);
 }
 
 struct Endpoint {

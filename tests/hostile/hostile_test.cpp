@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +40,7 @@
 #include "tests/support/GameSceneData.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/ProcStatus.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StandIns.h"
 #include "tests/support/StartupCheck.h"
@@ -56,6 +55,7 @@ using testing_support::GoodReply;
 using testing_support::HostileServer;
 using testing_support::Hostility;
 using testing_support::NameOf;
+using testing_support::ReadFile;
 using Dialogs = sdk::native_dialogs::NativeDialogsTestController;
 using Facebook = sdk::facebook::FacebookTestController;
 using Firebase = sdk::firebase::TestController;
@@ -69,11 +69,6 @@ const std::string kRedirects = "Maximum (5) redirects followed";
 // A redirect loop is asked once and then at each of curl's five redirects.
 constexpr int kLoopRequests = 6;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A square picture of one colour, as PNG bytes.
 std::string Png(const fs::path& dir, std::uint8_t red) {
     engine::RgbaImage image;
@@ -81,7 +76,7 @@ std::string Png(const fs::path& dir, std::uint8_t red) {
     for (int k = 0; k < 100 * 100; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     EXPECT_TRUE(engine::SavePng(image, file).ok());
-    return ReadAll(file);
+    return ReadFile(file);
 }
 
 int Red(const engine::PicturePtr& picture) {
@@ -540,7 +535,7 @@ TEST_F(HostileScene, TheProfilePicture) {
     services::MFacebookController::instance()->Login();
     ASSERT_TRUE(Facebook::PressContinue());
     Seconds(0.5);
-    const std::string saved = ReadAll(avatar);
+    const std::string saved = ReadFile(avatar);
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(services::MFacebookController::successfullLoginsCount(), 1);
 
@@ -579,14 +574,14 @@ TEST_F(HostileScene, TheProfilePicture) {
         EXPECT_EQ(controller.loggedUser->id, "4242");
         if (c.line.empty()) {
             EXPECT_EQ(Red(controller.loggedUser->avatar), 90);
-            EXPECT_TRUE(ReadAll(avatar) != saved) << "a picture is a picture, whatever its label";
+            EXPECT_TRUE(ReadFile(avatar) != saved) << "a picture is a picture, whatever its label";
         } else {
             EXPECT_TRUE(Logged("MFacebookController: the profile picture from " +
                                server.Url("/graph/4242/picture?width=100&height=100") + c.line))
                 << LogText();
             EXPECT_TRUE(Logged("; a placeholder stands for it"));
             EXPECT_EQ(Red(controller.loggedUser->avatar), 200) << "the saved avatar stands";
-            EXPECT_TRUE(ReadAll(avatar) == saved) << "the saved avatar is kept";
+            EXPECT_TRUE(ReadFile(avatar) == saved) << "the saved avatar is kept";
         }
         EXPECT_TRUE(Plays());
         if (c.how == Hostility::ResetMidBody) {
@@ -596,7 +591,7 @@ TEST_F(HostileScene, TheProfilePicture) {
             ASSERT_TRUE(server.WaitForRequests(1));
             EXPECT_EQ(server.openConnections(), 1);
             EXPECT_EQ(services::MFacebookController::successfullLoginsCount(), logins);
-            EXPECT_TRUE(ReadAll(avatar) == saved) << "the saved avatar is kept";
+            EXPECT_TRUE(ReadFile(avatar) == saved) << "the saved avatar is kept";
             EXPECT_TRUE(Plays());
         }
     }
