@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "app/Display.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/ui/Label.h"
-#include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
+#include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -35,20 +35,18 @@ struct Game {
 
     Game() {
         engine::log::SetQuiet(true);
-        Require(engine::Application::UseDataFolder(dir / "data"), "no data folder");
-        engine::Device::SetUniqueIdentifier("bench");
         engine::Prefs::SetWriteBehind(true);  // as the game runs: commits beside the frame
-        Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite"), "no preference store");
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
         // A player past both tutorials, so nothing covers the board being measured.
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
+        Require(testing_support::OpenGameData(dir.path(), "bench", NINEFOLD_SOURCE_ROOT),
+                "no game data");
+        // Nothing the scene starts may leave this machine, and no VPN of the machine's may
+        // block the board.
+        testing_support::UseClosedLoopbackEndpoints();
         display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);
         engine->world().LoadSceneNow(scene::GameScene());
-        engine->StepSeconds(0.5);
+        engine->StepSeconds(testing_support::kStartupCheckSeconds);
         game::MainMenu::intance->StartMediumGame();
         game::MainMenu::intance->CloseNewMenu();
         engine->StepSeconds(1.0);
@@ -69,6 +67,7 @@ struct Game {
         display.reset();
         engine::Prefs::Close();
         engine::Prefs::SetWriteBehind(false);
+        engine::Settings::Reset();
         engine::log::SetQuiet(false);
     }
 };

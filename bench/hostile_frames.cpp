@@ -32,30 +32,22 @@
 
 #include "app/Display.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/PlatformPlugins.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/RgbaImage.h"
-#include "game/board/GameManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
-#include "sdk/engine_analytics/EngineAnalytics.h"
 #include "sdk/facebook/FacebookTestController.h"
-#include "sdk/firebase/TestController.h"
-#include "sdk/gaid/GaidPlugin.h"
-#include "sdk/mediation/MediationSdk.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "services/social/MFacebookController.h"
-#include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/ProcStatus.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/StandIns.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -89,8 +81,7 @@ std::string Png(const fs::path& dir, std::uint8_t red) {
     for (int k = 0; k < 100 * 100; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     Require(engine::SavePng(image, file).ok(), "cannot write a picture");
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::ReadFile(file);
 }
 
 struct Endpoint {
@@ -162,7 +153,6 @@ class Bench {
   public:
     explicit Bench(int timeoutMs) : timeoutMs_(timeoutMs) {
         Require(server_.Start(), "no loopback port for the hostile server");
-        engine::Resources::SetRoot(fs::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
         engine::log::SetQuiet(true);
         auto display = app::Display::CreateHeadless(1080, 1920, 420);
         Require(display.ok(), "no headless display");
@@ -175,13 +165,11 @@ class Bench {
 
     Row Run(const Endpoint& endpoint, Hostility how, const GoodReply& good) {
         testing_support::TempDir dir;
-        Require(engine::Application::UseDataFolder(dir / "data").ok(), "no data folder");
-        engine::Device::SetUniqueIdentifier("hostile-bench");
         engine::Prefs::SetWriteBehind(true);  // as the game runs
-        Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok(), "no preference store");
+        const engine::Status opened =
+            testing_support::OpenGameData(dir.path(), "hostile-bench", NINEFOLD_SOURCE_ROOT);
+        Require(opened.ok(), opened.error());
         engine::log::AttachFile(dir / "data" / "ninefold.log");
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
 
         nlohmann::json settings =
             testing_support::EndpointSettingsJson(testing_support::ClosedLoopbackBase());
@@ -191,9 +179,7 @@ class Bench {
               {{"connect_timeout_ms", 1000},
                {"total_timeout_ms", timeoutMs_},
                {"max_body_bytes", 8 * 1024 * 1024}}}});
-        std::string pointer = "/" + endpoint.key;
-        for (char& c : pointer) c = c == '.' ? '/' : c;
-        settings[nlohmann::json::json_pointer(pointer)] = server_.Url(endpoint.path);
+        settings[testing_support::SettingPointer(endpoint.key)] = server_.Url(endpoint.path);
         if (endpoint.more.is_object()) settings.merge_patch(endpoint.more);
         engine::Settings::LoadJson(settings);
         engine::Http::SetDefaultOptions(engine::HttpOptionsFromSettings());
@@ -261,16 +247,7 @@ class Bench {
     void Close() {
         if (engine_) engine_->world().Clear();
         engine_.reset();
-        services::MobileNativePopupsController::SetIsShowingNow(false);
-        sdk::firebase::TestController::Reset();
-        sdk::facebook::FacebookTestController::Reset();
-        sdk::mediation::TestController::Reset();
-        sdk::engine_analytics::EngineAnalytics::ResetForTests();
-        services::GAIDGetter::ResetForTests();
-        sdk::gaid::TestController::Reset();
-        engine::PlatformPlugins::ResetForTests();
-        engine::Http::Shutdown();
-        engine::Application::ResetQuit();
+        testing_support::ResetForNextStart();
     }
 
     int timeoutMs_;

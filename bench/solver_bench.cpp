@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Json.h"
+#include "engine/platform/Resources.h"
 #include "game/board/Board.h"
 #include "game/board/DataRecords.h"
 #include "game/board/Explain.h"
@@ -23,18 +23,18 @@ using game::solver::Digits;
 const char* const kDifficulties[] = {"Easy", "Medium", "Hard", "Expert"};
 
 std::vector<game::DataGame> Levels(const char* difficulty, int count) {
+    engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
     std::vector<game::DataGame> levels;
     for (int n = 0; n < count; ++n) {
-        const std::string path = std::string(NINEFOLD_SOURCE_ROOT) + "/assets/Resources/" +
-                                 difficulty + "/Level_" + std::to_string(n) + ".json";
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        engine::Result<game::DataGame> game = engine::json::FromText<game::DataGame>(text.str());
-        if (!game) {
-            std::fprintf(stderr, "solver_bench: %s: %s\n", path.c_str(), game.error().c_str());
+        const std::string name = std::string(difficulty) + "/Level_" + std::to_string(n);
+        const auto fail = [&name](const std::string& why) {
+            std::fprintf(stderr, "solver_bench: %s: %s\n", name.c_str(), why.c_str());
             std::abort();
-        }
+        };
+        const engine::Result<std::string> text = engine::Resources::LoadText(name);
+        if (!text) fail(text.error());
+        engine::Result<game::DataGame> game = engine::json::FromText<game::DataGame>(*text);
+        if (!game) fail(game.error());
         levels.push_back(*game);
     }
     return levels;

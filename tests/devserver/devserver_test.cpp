@@ -15,7 +15,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 
 #include "engine/platform/Http.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -31,17 +31,11 @@ namespace {
 
 using nlohmann::json;
 using testing_support::DevServer;
+using testing_support::ReadFile;
 using testing_support::RecordedRequest;
 
 constexpr const char* kConsent = "/gdpr_consent_games_2/gdpr_game_data_qvx.json";
 constexpr const char* kConsentVarrow = "/docs/gdpr_consent.json";
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // `data` inflated with zlib told exactly which wrapper to expect (16 + 15 bits: gzip only;
 // 15: the zlib format only), so a body in the other format fails.
@@ -367,8 +361,9 @@ TEST_F(DevServerTest, RecordsEachRequestWithItsDecodedQueryAndHeaders) {
 TEST_F(DevServerTest, TextThatLooksLikeSqlIsStoredAsSent) {
     const std::string hostile = "x'); DROP TABLE requests; --";
     const std::string alsoHostile = "1' OR '1'='1";
-    const std::string query = "gaid=" + engine::PercentEncode(hostile) + "&" + engine::PercentEncode(alsoHostile) +
-                              "=" + engine::PercentEncode("\"; DELETE FROM headers; --");
+    const std::string query = "gaid=" + engine::PercentEncode(hostile) + "&" +
+                              engine::PercentEncode(alsoHostile) + "=" +
+                              engine::PercentEncode("\"; DELETE FROM headers; --");
     ASSERT_EQ(StatusOf("/games/progress?" + query, {{"X-Note", hostile}}), 200);
     ASSERT_EQ(StatusOf("/c/s?gaid=second"), 200);
     const std::vector<RecordedRequest> all = server.Requests();

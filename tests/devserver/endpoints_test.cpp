@@ -30,9 +30,7 @@ TEST(Endpoints, EverySettingIsADeploymentSettingThatDefaultsOffThisMachine) {
     const nlohmann::json shipped = nlohmann::json::parse(in);
     ASSERT_EQ(EndpointSettings().size(), 7u);
     for (const auto& e : EndpointSettings()) {
-        std::string pointer = "/" + std::string(e.key);
-        for (char& c : pointer) c = c == '.' ? '/' : c;
-        const nlohmann::json::json_pointer at(pointer);
+        const nlohmann::json::json_pointer at = testing_support::SettingPointer(e.key);
         ASSERT_TRUE(shipped.contains(at)) << e.key;
         const std::string value = shipped.at(at).get<std::string>();
         EXPECT_TRUE(value.empty() || value.starts_with("https://")) << e.key << " = " << value;

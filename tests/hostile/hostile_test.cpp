@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,39 +17,32 @@
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/PlatformPlugins.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/RgbaImage.h"
 #include "engine/ui/Label.h"
 #include "game/board/GameFlow.h"
-#include "game/board/GameManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
 #include "scene/SocialLogin.h"
-#include "sdk/engine_analytics/EngineAnalytics.h"
 #include "sdk/facebook/FacebookTestController.h"
 #include "sdk/firebase/TestController.h"
-#include "sdk/gaid/GaidPlugin.h"
-#include "sdk/mediation/MediationSdk.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
-#include "services/engagement/MobileNativePopupsController.h"
 #include "services/social/MFacebookController.h"
-#include "services/telemetry/GAIDGetter.h"
 #include "services/telemetry/NetworkStatsSender.h"
 #include "services/telemetry/VpnCheckerController.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/ProcStatus.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScriptedAds.h"
+#include "tests/support/StandIns.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -64,6 +55,7 @@ using testing_support::GoodReply;
 using testing_support::HostileServer;
 using testing_support::Hostility;
 using testing_support::NameOf;
+using testing_support::ReadFile;
 using Dialogs = sdk::native_dialogs::NativeDialogsTestController;
 using Facebook = sdk::facebook::FacebookTestController;
 using Firebase = sdk::firebase::TestController;
@@ -77,11 +69,6 @@ const std::string kRedirects = "Maximum (5) redirects followed";
 // A redirect loop is asked once and then at each of curl's five redirects.
 constexpr int kLoopRequests = 6;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A square picture of one colour, as PNG bytes.
 std::string Png(const fs::path& dir, std::uint8_t red) {
     engine::RgbaImage image;
@@ -89,7 +76,7 @@ std::string Png(const fs::path& dir, std::uint8_t red) {
     for (int k = 0; k < 100 * 100; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     EXPECT_TRUE(engine::SavePng(image, file).ok());
-    return ReadAll(file);
+    return ReadFile(file);
 }
 
 int Red(const engine::PicturePtr& picture) {
@@ -172,7 +159,8 @@ TEST_F(HostileHttp, EveryCaseEndsWithAnErrorOrAWholeBodyAndTheCapHoldsOnTheDecod
     }
     // The bomb decodes to 1 GiB: a cap that held on the wire alone, or not at all, would have
     // taken at least that. The bound leaves room for a sanitizer's own bookkeeping.
-    EXPECT_LT(testing_support::ProcStatusKb("VmHWM") - peakBefore, 512 * 1024) << "peak grew by more than 512 MB";
+    EXPECT_LT(testing_support::ProcStatusKb("VmHWM") - peakBefore, 512 * 1024)
+        << "peak grew by more than 512 MB";
 }
 
 // The bomb is small on the wire, under the cap: only its decoded size can trip it, and it
@@ -205,13 +193,8 @@ class HostileScene : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("hostile-scene");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(fs::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir.path(), "hostile-scene"));
         engine::log::SetQuiet(true);
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
         ads::AdNetworksManager::SetCurrentForTests(&ads);
         settings = testing_support::EndpointSettingsJson(testing_support::ClosedLoopbackBase());
         settings.merge_patch({
@@ -224,17 +207,13 @@ class HostileScene : public ::testing::Test {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
         server.Stop();
         Http::SetDefaultOptions(HttpOptions{});
-        engine::Prefs::Close();
-        engine::Device::ResetForTests();
-        engine::Settings::Reset();
+        testing_support::CloseGameSceneData();
         engine::log::SetQuiet(false);
     }
 
     // `key` on the hostile server at `path`; `more` merged into the settings.
     void Point(const std::string& key, const std::string& path, const nlohmann::json& more = {}) {
-        std::string pointer = "/" + key;
-        for (char& c : pointer) c = c == '.' ? '/' : c;
-        settings[nlohmann::json::json_pointer(pointer)] = server.Url(path);
+        settings[testing_support::SettingPointer(key)] = server.Url(path);
         if (more.is_object()) settings.merge_patch(more);
     }
 
@@ -256,17 +235,8 @@ class HostileScene : public ::testing::Test {
     }
     void Close() {
         world().Clear();
-        services::MobileNativePopupsController::SetIsShowingNow(false);  // as a new process
-        Firebase::Reset();
-        Facebook::Reset();
-        sdk::mediation::TestController::Reset();
-        sdk::engine_analytics::EngineAnalytics::ResetForTests();
-        services::GAIDGetter::ResetForTests();
-        sdk::gaid::TestController::Reset();
-        engine::PlatformPlugins::ResetForTests();
-        Http::Shutdown();
+        testing_support::ResetForNextStart();
         engine::Input::Reset();
-        engine::Application::ResetQuit();
     }
 
     // Frames of simulated time. Waiting, each frame first lets a transfer under way end and the
@@ -565,7 +535,7 @@ TEST_F(HostileScene, TheProfilePicture) {
     services::MFacebookController::instance()->Login();
     ASSERT_TRUE(Facebook::PressContinue());
     Seconds(0.5);
-    const std::string saved = ReadAll(avatar);
+    const std::string saved = ReadFile(avatar);
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(services::MFacebookController::successfullLoginsCount(), 1);
 
@@ -604,14 +574,14 @@ TEST_F(HostileScene, TheProfilePicture) {
         EXPECT_EQ(controller.loggedUser->id, "4242");
         if (c.line.empty()) {
             EXPECT_EQ(Red(controller.loggedUser->avatar), 90);
-            EXPECT_TRUE(ReadAll(avatar) != saved) << "a picture is a picture, whatever its label";
+            EXPECT_TRUE(ReadFile(avatar) != saved) << "a picture is a picture, whatever its label";
         } else {
             EXPECT_TRUE(Logged("MFacebookController: the profile picture from " +
                                server.Url("/graph/4242/picture?width=100&height=100") + c.line))
                 << LogText();
             EXPECT_TRUE(Logged("; a placeholder stands for it"));
             EXPECT_EQ(Red(controller.loggedUser->avatar), 200) << "the saved avatar stands";
-            EXPECT_TRUE(ReadAll(avatar) == saved) << "the saved avatar is kept";
+            EXPECT_TRUE(ReadFile(avatar) == saved) << "the saved avatar is kept";
         }
         EXPECT_TRUE(Plays());
         if (c.how == Hostility::ResetMidBody) {
@@ -621,7 +591,7 @@ TEST_F(HostileScene, TheProfilePicture) {
             ASSERT_TRUE(server.WaitForRequests(1));
             EXPECT_EQ(server.openConnections(), 1);
             EXPECT_EQ(services::MFacebookController::successfullLoginsCount(), logins);
-            EXPECT_TRUE(ReadAll(avatar) == saved) << "the saved avatar is kept";
+            EXPECT_TRUE(ReadFile(avatar) == saved) << "the saved avatar is kept";
             EXPECT_TRUE(Plays());
         }
     }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <string>
+#include "game/board/Board.h"
 
 namespace testing_support {
 
-// A board cell's object name, "00" … "80".
-inline std::string CellName(int index) {
-    return std::string(1, static_cast<char>('0' + index / 10)) +
-           static_cast<char>('0' + index % 10);
-}
+// A board cell's object name, "00" … "80": the board's own naming, whose form the board's
+// tests pin down.
+using game::CellName;
 
 }  // namespace testing_support

@@ -61,11 +61,26 @@ std::vector<std::string> EndpointSetArgs(std::string_view base) {
 nlohmann::json EndpointSettingsJson(std::string_view base) {
     nlohmann::json root = nlohmann::json::object();
     for (const EndpointSetting& e : kEndpoints) {
-        std::string pointer = "/" + std::string(e.key);  // "a.b.c" -> "/a/b/c"
-        for (char& c : pointer) c = c == '.' ? '/' : c;
-        root[nlohmann::json::json_pointer(pointer)] = std::string(base) + std::string(e.path);
+        root[SettingPointer(e.key)] = std::string(base) + std::string(e.path);
     }
     return root;
+}
+
+engine::Status OverrideEndpointSettings(std::string_view base) {
+    for (const EndpointSetting& e : kEndpoints) {
+        const std::string assignment =
+            std::string(e.key) + "=" + std::string(base) + std::string(e.path);
+        if (engine::Status status = engine::Settings::Override(assignment); !status.ok()) {
+            return status;
+        }
+    }
+    return engine::Status::Ok();
+}
+
+nlohmann::json::json_pointer SettingPointer(std::string_view key) {
+    std::string pointer = "/" + std::string(key);
+    for (char& c : pointer) c = c == '.' ? '/' : c;
+    return nlohmann::json::json_pointer(pointer);
 }
 
 const std::string& ClosedLoopbackBase() {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Result.h"
+
 namespace testing_support {
 
 // A setting that names an address the game may request, and the path the dev server answers
@@ -24,6 +26,11 @@ std::span<const EndpointSetting> EndpointSettings();
 std::vector<std::string> EndpointSetArgs(std::string_view base);
 // The same as nested settings, for engine::Settings::LoadJson in in-process tests.
 nlohmann::json EndpointSettingsJson(std::string_view base);
+// Points every endpoint setting of the settings loaded now at `base`, keeping the rest.
+engine::Status OverrideEndpointSettings(std::string_view base);
+
+// Where a setting sits in a settings document: "endpoints.vpn_check" -> /endpoints/vpn_check.
+nlohmann::json::json_pointer SettingPointer(std::string_view key);
 
 // "http://127.0.0.1:PORT" of a port that refuses every connection at once: bound for the whole
 // test process and never listening, so no other program can take it meanwhile.

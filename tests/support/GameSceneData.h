@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
-#include "game/board/GameManager.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
 
 namespace testing_support {
 
@@ -20,14 +18,8 @@ namespace testing_support {
 // loopback port.
 inline ::testing::AssertionResult OpenGameSceneData(const std::filesystem::path& dir,
                                                     const std::string& deviceId) {
-    if (!engine::Application::UseDataFolder(dir / "data").ok())
-        return ::testing::AssertionFailure() << "no data folder in " << dir;
-    engine::Device::SetUniqueIdentifier(deviceId);
-    if (!engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok())
-        return ::testing::AssertionFailure() << "no preference store in " << dir;
-    engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources");
-    game::GameManager::SetTutorialDone(true);
-    game::GameManager::SetFirstMistakeDone(true);
+    if (auto status = OpenGameData(dir, deviceId, NINEFOLD_SOURCE_ROOT); !status.ok())
+        return ::testing::AssertionFailure() << status.error();
     UseClosedLoopbackEndpoints();
     return ::testing::AssertionSuccess();
 }

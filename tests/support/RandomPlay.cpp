@@ -7,15 +7,12 @@
 #include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
@@ -23,12 +20,13 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "game/board/GameFlow.h"
-#include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameScene.h"
 #include "sdk/mediation/MediationAds.h"
 #include "tests/support/CellName.h"
+#include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
 #include "tests/support/StartupCheck.h"
 
 namespace testing_support {
@@ -88,16 +86,9 @@ SoakRig::~SoakRig() {
 engine::Status SoakRig::Start(const std::filesystem::path& sourceRoot) {
     started_ = true;
     oldResources_ = engine::Resources::Root();
-    if (auto status = engine::Application::UseDataFolder(dir_ / "data"); !status.ok()) {
+    if (auto status = OpenGameData(dir_.path(), "soak-device", sourceRoot); !status.ok()) {
         return status;
     }
-    engine::Device::SetUniqueIdentifier("soak-device");
-    if (auto status = engine::Prefs::Open(dir_ / "data" / "prefs.sqlite"); !status.ok()) {
-        return status;
-    }
-    engine::Resources::SetRoot(sourceRoot / "assets/Resources");
-    game::GameManager::SetTutorialDone(true);
-    game::GameManager::SetFirstMistakeDone(true);
     engine::log::SetQuiet(true);
     if (auto status = server_.Start(); !status.ok()) {
         return engine::Error{"the dev server did not start: " + server_.output()};
@@ -107,15 +98,7 @@ engine::Status SoakRig::Start(const std::filesystem::path& sourceRoot) {
         !status.ok()) {
         return status;
     }
-    const nlohmann::json endpoints = server_.SettingsJson().flatten();
-    for (const auto& [pointer, value] : endpoints.items()) {
-        std::string key = pointer.substr(1);
-        std::replace(key.begin(), key.end(), '/', '.');
-        if (auto status = engine::Settings::Override(key + "=" + value.get<std::string>());
-            !status.ok()) {
-            return status;
-        }
-    }
+    if (auto status = OverrideEndpointSettings(server_.BaseUrl()); !status.ok()) return status;
     if (auto status = engine::Settings::Override("device.network_reachability=wifi");
         !status.ok()) {
         return status;

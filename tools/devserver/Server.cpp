@@ -171,10 +171,10 @@ Reply Server::Route(const httplib::Request& request, const Pairs& query) {
     if (!IsGet(request)) return MethodNotAllowed("GET");
 
     if (path == kConsentPath || path == kConsentVarrowPath) {
-        return Endpoint("consent", [&] { return Consent(request); });
+        return Endpoint("consent", [&](const Config&) { return Consent(request); });
     }
     if (path == kRemoteConfigPath) {
-        return Endpoint("remote_config", [&] {
+        return Endpoint("remote_config", [&](const Config&) {
             Reply reply;
             reply.body = state_.Read(File::RemoteConfig);
             reply.type = kJson;
@@ -182,20 +182,23 @@ Reply Server::Route(const httplib::Request& request, const Pairs& query) {
         });
     }
     if (path == kRemoteTextPath) {
-        return Endpoint("remote_text", [&] {
+        return Endpoint("remote_text", [&](const Config&) {
             Reply reply;
             reply.body = state_.Read(File::RemoteText);
             return reply;
         });
     }
-    if (path == kStatsPath) return Endpoint("stats", [] { return Text(200, "ok"); });
-    if (path == kVpnPath) return Endpoint("vpn", [&] { return Vpn(request, query); });
+    if (path == kStatsPath) return Endpoint("stats", [](const Config&) { return Text(200, "ok"); });
+    if (path == kVpnPath) {
+        return Endpoint("vpn", [&](const Config& config) { return Vpn(request, query, config); });
+    }
     const std::string id = match[1].str();
-    return Endpoint("graph", [&] { return Picture(id, query); });
+    return Endpoint("graph", [&](const Config&) { return Picture(id, query); });
 }
 
-// The configured failures and status first, then the endpoint's own answer.
-Reply Server::Endpoint(std::string_view name, const std::function<Reply()>& normal) {
+// The configured failures and status first, then the endpoint's own answer, given the
+// configuration read here so it reads config.json once.
+Reply Server::Endpoint(std::string_view name, const std::function<Reply(const Config&)>& normal) {
     std::string error;
     const Config* config = state_.Current(error);
     if (config == nullptr) return Text(500, "devserver: " + error);
@@ -207,7 +210,7 @@ Reply Server::Endpoint(std::string_view name, const std::function<Reply()>& norm
     if (status != 200) {
         return Text(status, "devserver: answering " + std::to_string(status) + " as configured");
     }
-    return normal();
+    return normal(*config);
 }
 
 Reply Server::Consent(const httplib::Request& request) {
@@ -222,15 +225,12 @@ Reply Server::Consent(const httplib::Request& request) {
     return reply;
 }
 
-Reply Server::Vpn(const httplib::Request& request, const Pairs& query) {
-    std::string error;
-    const Config* config = state_.Current(error);
-    if (config == nullptr) return Text(500, "devserver: " + error);
+Reply Server::Vpn(const httplib::Request& request, const Pairs& query, const Config& config) {
     std::optional<std::string> vd;
     if (request.has_header("vd")) vd = request.get_header_value("vd");
     Reply reply;
     reply.body =
-        nlohmann::json({{"isValidUser", config->vpn.Verdict(Find(query, "gaid"), vd)}}).dump();
+        nlohmann::json({{"isValidUser", config.vpn.Verdict(Find(query, "gaid"), vd)}}).dump();
     reply.type = kJson;
     return reply;
 }

@@ -49,9 +49,9 @@ class Server {
 
   private:
     Reply Route(const httplib::Request& request, const Pairs& query);
-    Reply Endpoint(std::string_view name, const std::function<Reply()>& normal);
+    Reply Endpoint(std::string_view name, const std::function<Reply(const Config&)>& normal);
     Reply Consent(const httplib::Request& request);
-    Reply Vpn(const httplib::Request& request, const Pairs& query);
+    Reply Vpn(const httplib::Request& request, const Pairs& query, const Config& config);
     Reply Picture(const std::string& id, const Pairs& query);
     Reply Control(const httplib::Request& request);
 
