@@ -21,6 +21,9 @@
 #include "scene/GameScene.h"
 #include "sdk/mediation/MediationAds.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
+#include "tests/support/StandIns.h"
+#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,31 +44,24 @@ struct Game {
 
     Game() {
         engine::log::SetQuiet(true);
-        Require(engine::Application::UseDataFolder(dir / "data").ok(), "no data folder");
-        engine::Device::SetUniqueIdentifier("bench");
         engine::Prefs::SetWriteBehind(true);
-        Require(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok(), "no preference store");
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
+        const engine::Status data =
+            testing_support::OpenGameData(dir.path(), "bench", NINEFOLD_SOURCE_ROOT);
+        Require(data.ok(), "no game data");
         Require(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "config" /
                                            "settings.json")
                     .ok(),
                 "no settings");
         Require(engine::Settings::Override("device.network_reachability=wifi").ok(), "no wifi");
-        for (const auto& endpoint : testing_support::EndpointSettings()) {
-            Require(engine::Settings::Override(std::string(endpoint.key) + "=" +
-                                               testing_support::ClosedLoopbackBase() +
-                                               std::string(endpoint.path))
-                        .ok(),
-                    "an endpoint setting");
-        }
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
+        Require(
+            testing_support::OverrideEndpointSettings(testing_support::ClosedLoopbackBase()).ok(),
+            "the endpoint settings");
         display = std::move(app::Display::CreateHeadless(1080, 1920, 420).value());
         engine = std::make_unique<engine::Engine>();
         display->Attach(*engine);
         engine->world().LoadSceneNow(scene::GameScene());
-        engine->StepSeconds(0.5);
+        // The ad units start once the start-up check has let the game through.
+        engine->StepSeconds(testing_support::kStartupCheckSeconds);
         game::MainMenu::intance->StartMediumGame();
         game::MainMenu::intance->CloseNewMenu();
         engine->StepSeconds(4.0);
@@ -74,6 +70,8 @@ struct Game {
     ~Game() {
         engine.reset();
         display.reset();
+        // The stand-ins outlive the scene: the next benchmark's game starts as a new process.
+        testing_support::ResetForNextStart();
         engine::Prefs::Close();
         engine::Prefs::SetWriteBehind(false);
         engine::log::SetQuiet(false);

@@ -7,6 +7,7 @@
 #include "sdk/facebook/FacebookTestController.h"
 #include "sdk/firebase/TestController.h"
 #include "sdk/gaid/GaidPlugin.h"
+#include "sdk/mediation/MediationAds.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "services/engagement/MobileNativePopupsController.h"
 #include "services/telemetry/GAIDGetter.h"
@@ -22,6 +23,7 @@ inline void ResetForNextStart() {
     sdk::firebase::TestController::Reset();
     sdk::facebook::FacebookTestController::Reset();
     sdk::mediation::TestController::Reset();
+    sdk::mediation::AdsTestController::Reset();
     sdk::engine_analytics::EngineAnalytics::ResetForTests();
     services::GAIDGetter::ResetForTests();
     sdk::gaid::TestController::Reset();
