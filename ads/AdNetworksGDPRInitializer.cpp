@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ads/AdNetworksManager.h"
+#include "engine/platform/Log.h"
 #include "services/consent_config/GDPRConsent.h"
 
 namespace ads {
@@ -29,7 +30,7 @@ void AdNetworksGDPRInitializer::OnDestroySingleton() {
 }
 
 void AdNetworksGDPRInitializer::OnGdprConsent(bool isConsent) {
-    Log(std::string("OnGdprConsent ") + TrueFalse(isConsent));
+    Log(std::string("OnGdprConsent ") + engine::log::TrueFalse(isConsent));
     _isConsent = isConsent;
     ConditionsMet();
 }

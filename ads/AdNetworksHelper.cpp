@@ -48,8 +48,7 @@ void AdNetworksHelper::ActionDelayedMaxDepends(std::function<void()> a) {
 }
 
 services::FirebaseRemoteConfigController* AdNetworksHelper::RemoteConfig() {
-    if (!engine::World::HasCurrent()) return nullptr;
-    return engine::World::Current().FindObjectOfType<services::FirebaseRemoteConfigController>();
+    return services::FirebaseRemoteConfigController::live();
 }
 
 bool AdNetworksHelper::IsRemoteUpdated() {

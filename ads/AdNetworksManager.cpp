@@ -33,10 +33,6 @@ std::string ObjectName(IAdnetworksManager* manager) {
     return object != nullptr ? object->name() : std::string("(no object)");
 }
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 // The loading screen, if any, counts down and waits as the unit about to be shown asks.
 void PrepareLoadingScreen(const AdNetworks::AdUnitDelayed& unit) {
     if (LoadingScreenPopup* screen = LoadingScreenPopup::instance()) {
@@ -309,7 +305,7 @@ engine::Routine AdNetworksManager::WaitInitThenShowBanner(std::string unitName,
 }
 
 void AdNetworksManager::HideBanner() {
-    Log(std::string("Hide Banner ? ") + TrueFalse(isInitialized_));
+    Log(std::string("Hide Banner ? ") + engine::log::TrueFalse(isInitialized_));
     if (isInitialized_ && _adsSettingsToUse != nullptr) {
         _adsSettingsToUse->bannerUnits().ForEach(
             [](AdNetworks::MaxAdsBannerUnit& unit) { unit.Hide(); });

@@ -19,18 +19,6 @@ namespace ads {
 
 namespace {
 
-bool IsLeap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DayOfYear(const engine::DateTime& dt) {
-    static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const int month = dt.Month();
-    int day = kBefore[month - 1] + dt.Day();
-    if (month > 2 && IsLeap(dt.Year())) ++day;
-    return day;
-}
-
 std::string Join(const std::vector<std::string>& keys) {
     std::string text;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -121,8 +109,8 @@ void AdNetworksManagerCap::CheckReset() {
     const engine::DateTime now = engine::DateTime::UtcNow();
     // Never stored reads as now: no wipe before the first one is recorded.
     const engine::DateTime last = kit::PrefsManager::GetDateTime(kKeyLastWipe, now);
-    const int lastDay = DayOfYear(last);
-    const int nowDay = DayOfYear(now);
+    const int lastDay = last.DayOfYear();
+    const int nowDay = now.DayOfYear();
     CapLog(std::to_string(lastDay) + " != " + std::to_string(nowDay));
     if (lastDay != nowDay) Wipe();
 }

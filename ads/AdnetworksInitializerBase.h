@@ -30,7 +30,7 @@ class AdnetworksInitializerBase : public AdNetworkSelectorInitializerBase<T> {
 
     void Initialize(bool GDPRConsent) override {
         _isInitializeReady = true;
-        Log(std::string("Initialize gdpr: ") + TrueFalse(GDPRConsent));
+        Log(std::string("Initialize gdpr: ") + engine::log::TrueFalse(GDPRConsent));
         if (!_isConditionsMet || _isInitializedAlready) return;
         Log("Initalize... 1");
         _isInitializedAlready = true;
@@ -40,10 +40,10 @@ class AdnetworksInitializerBase : public AdNetworkSelectorInitializerBase<T> {
     void Initialize(std::shared_ptr<AdNetworks::AdsSettings> settings, bool GDPRConsent) override {
         _isInitializeReady = true;
         _settings = std::move(settings);
-        Log(std::string("Initialize +sett gdpr: ") + TrueFalse(GDPRConsent));
+        Log(std::string("Initialize +sett gdpr: ") + engine::log::TrueFalse(GDPRConsent));
         if (!_isConditionsMet || _isInitializedAlready) {
-            Log(std::string("cond: ") + TrueFalse(_isConditionsMet) +
-                " initedAlre: " + TrueFalse(_isInitializedAlready));
+            Log(std::string("cond: ") + engine::log::TrueFalse(_isConditionsMet) +
+                " initedAlre: " + engine::log::TrueFalse(_isInitializedAlready));
             return;
         }
         Log("Initalize... 2");
@@ -58,7 +58,6 @@ class AdnetworksInitializerBase : public AdNetworkSelectorInitializerBase<T> {
     void Log(const std::string& message) const {
         if (isLog) engine::Log("###AdInit " + this->gameObject().name() + " : " + message);
     }
-    static const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
     std::shared_ptr<AdNetworks::AdsSettings> _settings;
     bool _isInitializeReady = false;

@@ -150,6 +150,13 @@ int DateTime::Month() const {
 int DateTime::Day() const {
     return static_cast<int>(static_cast<unsigned>(Civil(ticks).day()));
 }
+int DateTime::DayOfYear() const {
+    static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int year = Year();
+    const int month = Month();
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return kBefore[month - 1] + Day() + (month > 2 && leap ? 1 : 0);
+}
 int DateTime::Hour() const {
     return static_cast<int>(TimeOfDay(ticks) / (3600 * kTicksPerSecond));
 }

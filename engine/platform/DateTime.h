@@ -44,6 +44,7 @@ struct DateTime {
     int Year() const;
     int Month() const;
     int Day() const;
+    int DayOfYear() const;  // 1 for January 1st
     int Hour() const;
     int Minute() const;
     int Second() const;

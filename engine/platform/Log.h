@@ -20,6 +20,11 @@ void LogError(std::string_view line);
 
 namespace log {
 
+// A flag as the kit's log lines write it.
+inline const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
+
 // `text` as a log line may carry outside input (a reply's body, a parser's message about
 // one): whole up to `most` bytes, else its first `most` and the full size, so what a server
 // sends cannot make a line of megabytes.

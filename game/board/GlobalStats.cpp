@@ -1,7 +1,5 @@
 #include "game/board/GlobalStats.h"
 
-#include <chrono>
-
 #include <string>
 #include <string_view>
 
@@ -14,15 +12,6 @@ namespace {
 
 kit::DataManager& Store() {
     return kit::DataManager::instance();
-}
-
-// 1 for January 1st.
-int DayOfYear(const engine::DateTime& dt) {
-    using namespace std::chrono;
-    const sys_days day = year{dt.Year()} / month{static_cast<unsigned>(dt.Month())} /
-                         static_cast<unsigned>(dt.Day());
-    const sys_days first = year{dt.Year()} / January / 1;
-    return static_cast<int>((day - first).count()) + 1;
 }
 
 // The store has logged why the write failed; this line says which value was lost with it.
@@ -89,7 +78,7 @@ void GlobalStats::_CheckDay() {
     const engine::DateTime stored = Store().LoadDateTime(KEY_GAMES_DATE_CHECK);
     const engine::DateTime now = engine::DateTime::Now();
     // Only the day of the year counts, as the counter was always kept.
-    if (DayOfYear(stored) == DayOfYear(now)) return;
+    if (stored.DayOfYear() == now.DayOfYear()) return;
     LogIfNotStored(Store().Save(now, KEY_GAMES_DATE_CHECK), KEY_GAMES_DATE_CHECK);
     LogIfNotStored(Store().SetInt(KEY_GAMES_THIS_DAY, 0), KEY_GAMES_THIS_DAY);
 }

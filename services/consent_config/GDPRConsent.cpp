@@ -39,10 +39,6 @@ std::function<void()>& MediationStart() {
     return start;
 }
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 bool ReadFlag(const char* key) {
     return engine::Prefs::GetInt(key, 0) == 1;
 }
@@ -189,7 +185,7 @@ void GDPRConsent::ShowUserConsentCheck() {
 
 void GDPRConsent::submitUserConsentAnalytics(bool value, bool isSave) {
     Log(std::string("###GDPRConsent: submitUserConsentAnalytics called with value:") +
-        TrueFalse(value));
+        engine::log::TrueFalse(value));
     _isConsentAnalyticsSet = true;
     _isConsentAnalytics = value;
     if (isSave) SetIsAnalyticsEnabledLastTime(value);
@@ -200,7 +196,8 @@ void GDPRConsent::submitUserConsentAnalytics(bool value, bool isSave) {
 }
 
 void GDPRConsent::submitUserConsentAds(bool value, bool isSave) {
-    Log(std::string("###GDPRConsent: submitUserConsentAds called with value:") + TrueFalse(value));
+    Log(std::string("###GDPRConsent: submitUserConsentAds called with value:") +
+        engine::log::TrueFalse(value));
     _isConsentAdsSet = true;
     _isConsentAds = value;
     MediationSdk::SetHasUserConsent(value);

@@ -11,10 +11,6 @@ namespace {
 using sdk::inapp_review::ErrorName;
 using sdk::inapp_review::ReviewErrorCode;
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 }  // namespace
 
 void InappReviewsController::Show() {
@@ -50,8 +46,9 @@ engine::Routine InappReviewsController::ShowFlow() {
         engine::LogError(std::string("###inapprew ERR ") + ErrorName(launch->error()));
         co_return;
     }
-    engine::Log(std::string("###inapprew operation isDone:") + TrueFalse(launch->isDone()) +
-                " isSuccessful:" + TrueFalse(launch->isSuccessful()));
+    engine::Log(std::string("###inapprew operation isDone:") +
+                engine::log::TrueFalse(launch->isDone()) +
+                " isSuccessful:" + engine::log::TrueFalse(launch->isSuccessful()));
     engine::Log("###inapprew Show DONE");
 }
 

@@ -11,10 +11,6 @@
 namespace services {
 namespace {
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 std::string Moment(const engine::DateTime& t) {
     return t.ToInvariantString();
 }
@@ -146,7 +142,7 @@ bool RateUsPopupController::_isDialogReady() {
         Log("Dialog ready! (" + std::to_string(count) + "/" + std::to_string(required));
         return true;
     }
-    Log(std::string("Dialog not ready. Time: ") + TrueFalse(byTime) +
+    Log(std::string("Dialog not ready. Time: ") + engine::log::TrueFalse(byTime) +
         " (now: " + Moment(engine::DateTime::UtcNow()) + " next show: " + Moment(nextTimeShow_) +
         "delay " + std::to_string(showAfterSeconds()) + "  events: " + std::to_string(count) + "/" +
         std::to_string(_showAfterEventCounted));
@@ -161,7 +157,7 @@ void RateUsPopupController::Check(bool isAddEvent, float delay) {
     }
     const bool enabled = _isEnabledByExperiment();
     const bool ready = _isDialogReady();
-    Log(std::string(TrueFalse(enabled)) + " " + TrueFalse(ready));
+    Log(std::string(engine::log::TrueFalse(enabled)) + " " + engine::log::TrueFalse(ready));
     if (!enabled || !ready) return;
     if (delay <= kNoDelay) {
         ShowReviewNow();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "kit/OrbLogger.h"
 #include "sdk/gaid/GaidPlugin.h"
@@ -11,10 +12,6 @@
 
 namespace services {
 namespace {
-
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
 
 std::optional<GAIDGetter::PluginFacade>& Facade() {
     static std::optional<GAIDGetter::PluginFacade> facade;
@@ -74,7 +71,8 @@ bool GAIDGetter::IsConsentSet() {
     const GDPRConsent* consent = GDPRConsent::live();
     const bool ads = consent != nullptr && consent->IsConsentAdsSet();
     const bool analytics = consent != nullptr && consent->IsConsentAnalyticsSet();
-    Log(std::string("IsConsentSet = ") + TrueFalse(ads) + " && " + TrueFalse(analytics));
+    Log(std::string("IsConsentSet = ") + engine::log::TrueFalse(ads) + " && " +
+        engine::log::TrueFalse(analytics));
     return ads && analytics;
 }
 

@@ -30,10 +30,6 @@ constexpr const char* kDefaultEndpoint = "https://stats.ninefold.example/c/s";
 // A reply body is logged up to this many bytes.
 constexpr std::size_t kLoggedBodyBytes = 512;
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 // A transport error, no status, or a status of 400 and above: no verdict from the body.
 bool ReplyFailed(long status, std::string_view error) {
     return !error.empty() || status < 1 || status >= 400;
@@ -124,7 +120,7 @@ void VpnCheckerController::Start() {
 }
 
 void VpnCheckerController::SetIsTestPassed(bool value) {
-    Log(std::string("SET isTestPassed TO ") + TrueFalse(value));
+    Log(std::string("SET isTestPassed TO ") + engine::log::TrueFalse(value));
     const bool changed = value != _isTestPassed;
     _isTestPassed = value;
     if (!_panel) {

@@ -56,6 +56,19 @@ TEST_F(DateTimeTest, KnownTicksMapToCalendarFields) {
     }
 }
 
+// The day counters of the daily caps and the global stats reset when this changes.
+TEST_F(DateTimeTest, DayOfYearCountsLeapDaysOnlyInLeapYears) {
+    const struct {
+        const char* at;
+        int day;
+    } cases[] = {
+        {"01/01/2026 00:00:00", 1},  {"02/28/2026 12:00:00", 59},  {"03/01/2026 00:00:00", 60},
+        {"03/01/2024 00:00:00", 61}, {"12/31/2024 23:59:59", 366}, {"12/31/2026 23:59:59", 365},
+        {"03/01/1900 00:00:00", 60}, {"03/01/2000 00:00:00", 61},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(c.at).DayOfYear(), c.day) << c.at;
+}
+
 TEST_F(DateTimeTest, FromTicksRejectsOutOfRange) {
     EXPECT_FALSE(DateTime::FromTicks(DateTime::kMaxTicks + 1).ok());
     EXPECT_FALSE(DateTime::FromTicks(-1).ok());
