@@ -17,6 +17,11 @@ namespace engine {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+
+// A whole response outside 2xx, as a request's error.
+std::string StatusError(long status) {
+    return "HTTP " + std::to_string(status);
+}
 constexpr const char* kProtocols = "http,https";
 constexpr const char* kAcceptEncoding = "gzip, deflate";
 // What one frame's pump decodes of compressed bodies, all transfers together (about 3 ms of
@@ -511,7 +516,7 @@ std::string HttpTransfer::Describe(CURLcode result, long status) const {
     if (result == CURLE_OK) {
         if (status >= 200 && status < 300) return {};
         if (status == 0) return "no HTTP response";
-        return "HTTP " + std::to_string(status);
+        return StatusError(status);
     }
     if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         return "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
@@ -603,6 +608,10 @@ void HttpRequest::Abort() {
     } else {
         Finish(0, "aborted");
     }
+}
+
+bool HttpRequest::complete() const {
+    return done_ && status_ != 0 && (error_.empty() || error_ == StatusError(status_));
 }
 
 void HttpRequest::Finish(long status, std::string error) {

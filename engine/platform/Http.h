@@ -61,6 +61,9 @@ class HttpRequest {
     bool succeeded() const { return done_ && error_.empty() && status_ >= 200 && status_ < 300; }
     // Empty on success, readable text otherwise ("HTTP 404", "aborted", ...).
     const std::string& error() const { return error_; }
+    // Done with a whole response, whatever its status: no transport error, timeout, size cap,
+    // decoding fault or abort cut it short.
+    bool complete() const;
 
     // The decoded body, once done. Kept for HTTP error statuses; empty after a
     // transport error, timeout, size cap or abort, so a partial body never passes as whole.

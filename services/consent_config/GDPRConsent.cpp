@@ -101,14 +101,6 @@ std::string StatusName(long status) {
     }
 }
 
-// A whole reply arrived, whatever its status; otherwise the request faulted (no reply, or
-// one cut short). The client names a complete reply outside 2xx "HTTP <status>".
-bool WholeReply(const engine::HttpRequest& request) {
-    const long status = request.status();
-    return status != 0 &&
-           (request.error().empty() || request.error() == "HTTP " + std::to_string(status));
-}
-
 std::string Setting(const char* key, const char* fallback) {
     return engine::Settings::GetString(key, fallback);
 }
@@ -314,7 +306,7 @@ engine::Routine GDPRConsent::RequestData() {
 }
 
 bool GDPRConsent::TakeReply(const engine::HttpRequest& request) {
-    if (!WholeReply(request)) {
+    if (!request.complete()) {
         Log("Can't get data: " + request.error());
         return false;
     }

@@ -225,6 +225,7 @@ TEST_F(HttpTest, PlainGetGivesStatusBodyAndHeaders) {
     auto r = Fetch("/plain");
     ASSERT_TRUE(r->done());
     EXPECT_TRUE(r->succeeded());
+    EXPECT_TRUE(r->complete());
     EXPECT_EQ(r->status(), 200);
     EXPECT_EQ(r->error(), "");
     EXPECT_EQ(r->text(), kPlainBody);
@@ -351,6 +352,7 @@ TEST_F(HttpTest, ErrorStatusFailsButKeepsBodyAndLogsWithoutSecrets) {
     EXPECT_FALSE(r->succeeded());
     EXPECT_EQ(r->status(), 404);
     EXPECT_EQ(r->error(), "HTTP 404");
+    EXPECT_TRUE(r->complete()) << "a whole reply, though not a success";
     EXPECT_EQ(r->text(), "no such puzzle");
 
     ASSERT_EQ(log_.lines().size(), 1u);
@@ -479,6 +481,7 @@ TEST_F(HttpTest, ConnectionRefusedIsAnErrorValue) {
     EXPECT_FALSE(r->succeeded());
     EXPECT_EQ(r->status(), 0);
     EXPECT_NE(r->error(), "");
+    EXPECT_FALSE(r->complete());
     EXPECT_EQ(log_.lines().size(), 1u);
     EXPECT_TRUE(log_.Contains(url));
 }
@@ -492,6 +495,7 @@ TEST_F(HttpTest, AbortEndsATransferAtOnce) {
     r->Abort();
     EXPECT_TRUE(r->done());
     EXPECT_FALSE(r->succeeded());
+    EXPECT_FALSE(r->complete());
     EXPECT_EQ(r->error(), "aborted");
     EXPECT_EQ(Http::ActiveCount(), 0u);
     EXPECT_EQ(log_.Count("aborted"), 1u);
