@@ -6,7 +6,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -323,14 +322,14 @@ void FullScreenAdView::Click() {
     if (!closed_ && onClick) onClick();
 }
 
+// Up until closed, or until it goes with the SDK's shutdown at the end of this frame.
+bool FullScreenAdView::Up() const {
+    return !closed_ && !gameObject().isPendingDestroy();
+}
+
 void FullScreenAdView::Update() {
-    using engine::Input;
-    using engine::KeyCode;
-    if (closed_) return;
-    // The ad is on top of everything the game draws: the press is its own, whoever read it.
-    if (!(Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back))) return;
-    Input::ClaimBack();
-    if (!PressClose()) engine::Log("MediationAds: back key taken; the ad cannot be closed yet");
+    if (TakeBack() && !PressClose())
+        engine::Log("MediationAds: back key taken; the ad cannot be closed yet");
 }
 
 void FullScreenAdView::LateUpdate() {

@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Geometry.h"
 #include "sdk/mediation/MediationAds.h"
+#include "sdk/surface/Surface.h"
 
 namespace engine {
 class Button;
@@ -64,9 +65,10 @@ BannerAdView& BuildBannerAd(engine::World& world);
 
 // A full-screen ad: the house promotion, the "Test ad" mark, the close button (after a delay
 // for interstitials, at once for rewarded ads) and, for rewarded ads, the countdown to the
-// reward. Its timers run on real time, so a time scale of 0 does not stop them. The back key
-// is taken while it is up and closes it once the close button shows.
-class FullScreenAdView : public engine::Behaviour {
+// reward. Its timers run on real time, so a time scale of 0 does not stop them. It stacks with
+// the platform's surfaces for the back key: while it is up and none of them is drawn above it,
+// a press is its own, and closes it once the close button shows.
+class FullScreenAdView : public surface::HostBase {
   public:
     std::function<void()> onClose;
     std::function<void()> onClick;
@@ -88,8 +90,11 @@ class FullScreenAdView : public engine::Behaviour {
     void Click();
 
   protected:
+    void Awake() override { Join(); }
+    void OnDestroy() override { Leave(); }
     void Update() override;
     void LateUpdate() override;
+    bool Up() const override;
 
   private:
     friend FullScreenAdView& BuildFullScreenAd(engine::World& world, AdFormat format);

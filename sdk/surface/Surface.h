@@ -70,8 +70,9 @@ engine::Routine FadeIn(engine::Ref<engine::GameObject> root, double seconds, Sha
 void PopCard(engine::GameObject& root, float eased);
 
 // What the hosts of every kind share: a back press goes to the topmost platform surface that
-// is up, and to it alone. Hosts read the keys in no set order, so their canvases' sorting
-// orders decide, not which one reads first.
+// is up, and to it alone. The mediation SDK's full-screen ads stack with them the same way.
+// Hosts read the keys in no set order, so their canvases' sorting orders decide, not which
+// one reads first.
 class HostBase : public engine::Behaviour {
   protected:
     // Whether this host has a surface up.

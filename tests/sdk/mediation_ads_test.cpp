@@ -21,8 +21,12 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiBuild.h"
 #include "sdk/mediation/MediationAds.h"
 #include "sdk/mediation/MediationSdk.h"
+#include "sdk/native_dialogs/NativeDialog.h"
+#include "sdk/native_dialogs/NativeDialogs.h"
+#include "sdk/native_dialogs/NativeDialogsTestController.h"
 
 namespace {
 
@@ -540,6 +544,79 @@ TEST_F(MediationAdsTest, TheBackKeyIsTheAdsAndClosesItOnlyOnceItMay) {
     EXPECT_EQ(probe.seen, 0) << "the game never sees a press the ad took";
     PressBack();
     EXPECT_EQ(probe.seen, 1) << "with the ad gone, the game has the key again";
+}
+
+// The ad stacks with the platform's surfaces by the canvases' orders (the ad's is 75): one
+// back press closes only the one on top, though the dialogs' host, made first, reads the key
+// first. A rewarded ad the press leaves early pays nothing.
+TEST_F(MediationAdsTest, OneBackPressClosesOnlyTheTopOfAnAdAndAPlatformSurface) {
+    using Dialogs = sdk::native_dialogs::NativeDialogsTestController;
+    struct Case {
+        const char* name;
+        int surfaceOrder;
+        AdFormat format;
+        bool adOnTop;
+        Lines events;
+    };
+    const Case cases[] = {
+        {"an interstitial over a surface at the login sheet's order",
+         70,
+         AdFormat::Interstitial,
+         true,
+         {"INTER displayed", "INTER revenue", "INTER hidden"}},
+        {"a rewarded ad over it, left early",
+         70,
+         AdFormat::Rewarded,
+         true,
+         {"REWARDED displayed", "REWARDED revenue", "REWARDED hidden"}},
+        {"a native dialog over an interstitial",
+         80,
+         AdFormat::Interstitial,
+         false,
+         {"INTER displayed", "INTER revenue", "INTER hidden"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arrange();
+        engine::GameObject& canvas =
+            engine::ui::CreateCanvas(engine_.world(), "NativeDialogCanvas", c.surfaceOrder);
+        sdk::native_dialogs::CreateNativeDialogs(canvas);
+        BackProbe& probe = engine_.world().Create("Probe").AddComponent<BackProbe>();
+        int dismissed = 0;
+        sdk::native_dialogs::NativeDialog dialog("Notice", "Under or over the ad.");
+        dialog.AddButton("Ok", {});
+        dialog.SetDismissCallback([&dismissed] { ++dismissed; });
+        dialog.Show();
+        const std::string id = c.format == AdFormat::Rewarded ? kRewarded : kInter;
+        Loaded(c.format, id);
+        if (c.format == AdFormat::Rewarded) {
+            MediationAds::ShowRewardedAd(id, "hint");
+            Wait(1.0);
+        } else {
+            MediationAds::ShowInterstitial(id);
+            Wait(3.1);  // its close button shows
+        }
+        ASSERT_TRUE(AdsTestController::fullScreenAd()->closeVisible);
+        ASSERT_TRUE(Dialogs::Top().has_value());
+
+        PressBack();
+        AdsTestController::JoinPlatformThreads();
+        EXPECT_EQ(MediationAds::IsFullScreenAdShowing(), !c.adOnTop);
+        EXPECT_EQ(Dialogs::Top().has_value(), c.adOnTop);
+        EXPECT_EQ(dismissed, c.adOnTop ? 0 : 1);
+
+        PressBack();
+        AdsTestController::JoinPlatformThreads();
+        EXPECT_FALSE(MediationAds::IsFullScreenAdShowing());
+        EXPECT_FALSE(Dialogs::Top().has_value());
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(events(), c.events);
+        EXPECT_EQ(probe.seen, 0) << "each press was taken by one surface";
+
+        engine_.world().Destroy(canvas);
+        engine_.world().Destroy(probe.gameObject());
+        engine_.StepFrames(1);
+    }
 }
 
 TEST_F(MediationAdsTest, LocalExtraParametersAreKeptPerFormatUnitAndKey) {
