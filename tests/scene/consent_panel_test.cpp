@@ -38,6 +38,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -94,16 +95,7 @@ class ConsentPanelTest : public ::testing::Test {
     }
 
     // Frames wait for a transfer under way, so simulated time never outruns the server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_.StepFrames(1);
-        }
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(engine_, seconds); }
     void Back() {
         engine::Input::QueueKey(engine::KeyCode::Escape, true);
         engine_.StepFrames(1);
@@ -205,7 +197,8 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
     EXPECT_GT(viewport.y, RectOf("ButtonGDPRAccept").yMax());
     EXPECT_LT(viewport.yMax(), RectOf("LabelGDPRTitle").y);
     EXPECT_NEAR(content.yMax(), viewport.yMax(), 0.5f);
-    EXPECT_GT(content.height, viewport.height + 100.0f) << "the built-in texts overflow: it scrolls";
+    EXPECT_GT(content.height, viewport.height + 100.0f)
+        << "the built-in texts overflow: it scrolls";
 
     float top = content.yMax();
     int parts = 0;
@@ -231,8 +224,8 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
 // A document of a hundred thousand empty partner lines is shown as a bounded list, with a
 // line saying so, instead of a hundred thousand screen objects.
 TEST_F(ConsentPanelTest, AHugePartnerListIsCutToABoundedNumberOfRows) {
-    body = nlohmann::json{{"data", {{{"name", "links_to_partners"},
-                                      {"text", std::string(100000, '\n')}}}}}
+    body = nlohmann::json{{"data",
+                           {{{"name", "links_to_partners"}, {"text", std::string(100000, '\n')}}}}}
                .dump();
     engine::log::Capture log;
     Start();

@@ -25,6 +25,7 @@
 #include "services/consent_config/GdprLinkButton.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -172,16 +173,7 @@ class ConsentTest : public ::testing::Test {
 
     // Runs `seconds` of frames; a frame waits for a transfer under way to finish first, so
     // the simulated clock never outruns the loopback server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_->StepFrames(1);
-        }
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(*engine_, seconds); }
 
     bool PanelShown() const { return panel != nullptr && panel->isShown(); }
     Lines RowTexts() const {

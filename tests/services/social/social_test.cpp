@@ -33,6 +33,7 @@
 #include "services/social/TarnFacebookLoginButton.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -148,16 +149,7 @@ class SocialLogin : public ::testing::Test {
 
     // Frames for `seconds`; a frame waits for a transfer under way to finish first, so the
     // simulated clock never outruns the loopback server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_->StepFrames(1);
-        }
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(*engine_, seconds); }
     // A login through the sheet, answered with Continue, and the picture downloaded.
     void LogInThroughTheSheet(std::function<void()> action = {}) {
         controller->Login(std::move(action));
