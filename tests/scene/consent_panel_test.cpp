@@ -35,6 +35,7 @@
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
 #include "services/consent_config/GdprLinkButton.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
@@ -96,12 +97,7 @@ class ConsentPanelTest : public ::testing::Test {
 
     // Frames wait for a transfer under way, so simulated time never outruns the server.
     void Run(double seconds) { testing_support::RunFramesAfterTransfers(engine_, seconds); }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Back() { testing_support::PressBack(engine_); }
 
     engine::World& world() { return engine_.world(); }
     engine::GameObject& Object(const std::string& name) {

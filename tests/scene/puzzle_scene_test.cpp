@@ -34,6 +34,7 @@
 #include "shell/DialogController.h"
 #include "shell/Toast.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
@@ -126,12 +127,7 @@ class PuzzleScene : public ::testing::Test {
         engine::Input::QueueKey(engine::KeyCode::LeftControl, false);
         engine_.StepFrames(1);
     }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Back() { testing_support::PressBack(engine_); }
     std::string ToastText() {
         const shell::Toast* toast = shell::Toast::instance();
         return toast->messageTransform->GetComponent<engine::Label>()->text();
