@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "services/social/MFacebookController.h"
 #include "services/social/TarnFacebookLoginButton.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Transfers.h"
 
@@ -42,10 +42,7 @@ using engine::GameObject;
 using services::MFacebookController;
 using Sdk = sdk::facebook::FacebookTestController;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::ReadFile;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -58,7 +55,7 @@ std::string Png(const fs::path& dir, int side, std::uint8_t red) {
     for (int k = 0; k < side * side; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     EXPECT_TRUE(engine::SavePng(image, file).ok());
-    return ReadAll(file);
+    return ReadFile(file);
 }
 
 // The red of a picture's first pixel; -1 for none.
@@ -66,7 +63,7 @@ int Red(const engine::PicturePtr& picture) {
     return picture != nullptr && picture->valid() ? picture->pixels[0] : -1;
 }
 int RedOfFile(const fs::path& path) {
-    engine::Result<engine::RgbaImage> decoded = engine::DecodeImage(ReadAll(path));
+    engine::Result<engine::RgbaImage> decoded = engine::DecodeImage(ReadFile(path));
     return decoded ? decoded->pixels[0] : -1;
 }
 
@@ -320,7 +317,7 @@ TEST_F(SocialLogin, ASavedAvatarThatIsNoPictureStillCountsAsTheSavedUser) {
     ASSERT_TRUE(controller->loggedUser);
     EXPECT_EQ(controller->loggedUser->avatar, nullptr);
     EXPECT_TRUE(pictures.asked().empty());
-    EXPECT_EQ(ReadAll(Avatar()), "not a picture") << "a failed read overwrites nothing";
+    EXPECT_EQ(ReadFile(Avatar()), "not a picture") << "a failed read overwrites nothing";
 }
 
 TEST_F(SocialLogin, LaterLaunchesRenewTheLoginWithoutAnotherBonus) {
