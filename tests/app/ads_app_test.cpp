@@ -14,6 +14,7 @@
 #include "game/board/GameManager.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -82,8 +83,7 @@ TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 
     // Ids and keys go into the log and the analytics only as short tags.
-    std::ifstream settingsFile(std::string(NINEFOLD_SOURCE_ROOT) + "/config/settings.json");
-    const nlohmann::json settings = nlohmann::json::parse(settingsFile);
+    const nlohmann::json settings = testing_support::ShippedSettingsJson();
     const std::string analytics =
         testing_support::ReadFile(std::filesystem::path(data) / "analytics.jsonl");
     EXPECT_NE(analytics.find("ad_impression"), std::string::npos);

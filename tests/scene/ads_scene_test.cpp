@@ -22,6 +22,7 @@
 #include "sdk/mediation/MediationAds.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -36,16 +37,11 @@ class AdsScene : public ::testing::Test {
         ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
         engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
                                    "assets/Resources");
-        ASSERT_TRUE(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                               "config" / "settings.json"));
+        ASSERT_TRUE(testing_support::LoadShippedSettings());
         ASSERT_TRUE(engine::Settings::Override("device.network_reachability=wifi"));
         // The shipped settings with every address on a closed loopback port.
-        for (const testing_support::EndpointSetting& endpoint :
-             testing_support::EndpointSettings()) {
-            ASSERT_TRUE(engine::Settings::Override(std::string(endpoint.key) + "=" +
-                                                   testing_support::ClosedLoopbackBase() +
-                                                   std::string(endpoint.path)));
-        }
+        ASSERT_TRUE(
+            testing_support::OverrideEndpointSettings(testing_support::ClosedLoopbackBase()));
         game::GameManager::SetTutorialDone(true);
         game::GameManager::SetFirstMistakeDone(true);
         sdk::mediation::TestController::Reset();
