@@ -17,7 +17,6 @@
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Button.h"
@@ -52,19 +51,14 @@ class ConsentPanelTest : public ::testing::Test {
             r.set_content(body, "application/json");
         });
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("consent-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
+        ASSERT_TRUE(
+            testing_support::OpenGameData(dir.path(), "consent-device", NINEFOLD_SOURCE_ROOT).ok());
         engine::log::SetQuiet(true);
         engine::Settings::LoadJson(
             {{"device", {{"network_reachability", "wifi"}, {"browser_command", ""}}},
              {"endpoints", {{"consent_document", server.Url(kDocumentPath)}}},
              {"shell", {{"remote_text_url", server.Url("/games/sudoku_analytic.txt")}}},
              {"sdk", {{"mediation", {{"consent_dialog_state", "applies"}}}}}});
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
         ads::AdNetworksManager::SetCurrentForTests(&ads);
         // Real fonts: wrapped texts are as tall as their lines, as on a device.
         engine::Label::SetTextMeasurer(&text_);
