@@ -34,6 +34,7 @@
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "services/consent_config/FirebaseInitializer.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace ads_testing {
@@ -57,8 +58,7 @@ class AdsFixture : public ::testing::Test {
         engine::log::SetQuiet(true);
         ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
         ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        ASSERT_TRUE(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                               "config" / "settings.json"));
+        ASSERT_TRUE(testing_support::LoadShippedSettings());
         ASSERT_TRUE(engine::Settings::Override("device.network_reachability=wifi"));
         engine::Screen::SetCurrent({1080, 1920, 420.0f, {}});
         sdk::mediation::TestController::Reset();

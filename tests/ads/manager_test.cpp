@@ -16,6 +16,7 @@
 #include "sdk/firebase/TestController.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "tests/ads/AdsFixture.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScriptedAds.h"
 
 namespace {
@@ -328,8 +329,7 @@ TEST_F(ManagerTest, EachPaidImpressionIsReportedOnceAfterAReinitialisationToo) {
     EXPECT_EQ(first["currency"], "USD");
     EXPECT_EQ(first["CalledFrom"], "menu");
     EXPECT_EQ(events[before + 1]["parameters"]["CalledFrom"], "") << "the text is used once";
-    std::ifstream file(dir_ / "data" / "analytics.jsonl");
-    const std::string all((std::istreambuf_iterator<char>(file)), {});
+    const std::string all = testing_support::ReadFile(dir_ / "data" / "analytics.jsonl");
     for (const char* id : {kBannerId, kInterId, kMidgameId, kRewardedId})
         EXPECT_EQ(all.find(id), std::string::npos) << id;
 }

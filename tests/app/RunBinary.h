@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "game/board/DataRecords.h"
 #include "tests/support/CellName.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 
 namespace testing_support {
@@ -29,10 +28,9 @@ inline Outcome RunNinefold(const std::vector<std::string>& args, bool withoutDis
 
 // A shipped level document, e.g. "Medium/Level_0.json".
 inline game::DataGame ReadLevel(const std::string& path) {
-    std::ifstream in(std::string(NINEFOLD_SOURCE_ROOT) + "/assets/Resources/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return engine::json::FromText<game::DataGame>(text.str()).value();
+    const std::string text =
+        ReadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "assets/Resources" / path);
+    return engine::json::FromText<game::DataGame>(text).value();
 }
 
 // Opens the preference store a run keeps in `dataDir`, works on it and closes it again, so

@@ -13,6 +13,8 @@
 #include "engine/platform/Prefs.h"
 #include "game/board/GameManager.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -81,10 +83,9 @@ TEST_F(AdsApp, ARewardedVideoWatchedToTheEndOnTheHintButtonBuysHints) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 
     // Ids and keys go into the log and the analytics only as short tags.
-    std::ifstream settingsFile(std::string(NINEFOLD_SOURCE_ROOT) + "/config/settings.json");
-    const nlohmann::json settings = nlohmann::json::parse(settingsFile);
-    std::ifstream analyticsFile(std::filesystem::path(data) / "analytics.jsonl");
-    const std::string analytics((std::istreambuf_iterator<char>(analyticsFile)), {});
+    const nlohmann::json settings = testing_support::ShippedSettingsJson();
+    const std::string analytics =
+        testing_support::ReadFile(std::filesystem::path(data) / "analytics.jsonl");
     EXPECT_NE(analytics.find("ad_impression"), std::string::npos);
     const nlohmann::json& ads = settings["ads"];
     for (const std::string& id :

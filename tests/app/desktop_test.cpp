@@ -9,12 +9,12 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 
 #include "app/Icon.h"
 #include "ninefold/Version.h"
 #include "scene/About.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 using testing_support::Environment;
 using testing_support::RunProgram;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadFile;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -121,7 +116,7 @@ struct PngHeader {
     bool alpha = false;
 };
 PngHeader ReadPngHeader(const fs::path& file) {
-    const std::string bytes = Read(file);
+    const std::string bytes = ReadFile(file);
     if (bytes.size() < 26 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
         bytes.compare(12, 4, "IHDR") != 0) {
         return {};
@@ -149,7 +144,7 @@ TEST_F(InstallTest, InstallsForThisUserUpdatesAndUninstallsOnlyWhatItPut) {
 
     ASSERT_TRUE(fs::is_symlink(command)) << installed.output;
     EXPECT_EQ(fs::read_symlink(command), lib / "ninefold");
-    const std::string desktop = Read(entry);
+    const std::string desktop = ReadFile(entry);
     EXPECT_TRUE(Contains(desktop, "Exec=\"" + command.string() + "\"\n")) << desktop;
     EXPECT_TRUE(Contains(desktop, "\nIcon=ninefold\n")) << desktop;
     Outcome valid = RunProgram("/usr/bin/desktop-file-validate", {entry.string()});
@@ -186,8 +181,8 @@ TEST_F(InstallTest, InstallsForThisUserUpdatesAndUninstallsOnlyWhatItPut) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
     }
     for (int size : sizes) EXPECT_FALSE(fs::exists(Icon(size))) << size;
-    EXPECT_EQ(Read(saved), "kept");
-    EXPECT_EQ(Read(otherIcon), "kept");
+    EXPECT_EQ(ReadFile(saved), "kept");
+    EXPECT_EQ(ReadFile(otherIcon), "kept");
     EXPECT_EQ(fs::directory_iterator(home / ".local/lib"), fs::directory_iterator())
         << "no staging folder is left behind";
 }
@@ -205,7 +200,7 @@ TEST_F(InstallTest, LeavesACommandOfTheSameNameThatItDidNotMake) {
 
     Outcome removed = Install({"--uninstall"});
     EXPECT_EQ(removed.exitCode, 0) << removed.output;
-    EXPECT_EQ(Read(command), "#!/bin/sh\necho mine\n");
+    EXPECT_EQ(ReadFile(command), "#!/bin/sh\necho mine\n");
 }
 
 TEST_F(InstallTest, RefusesAnUnknownOptionAndAMissingBuild) {

@@ -13,6 +13,7 @@
 #include "app/HeadlessScript.h"
 #include "engine/platform/Prefs.h"
 #include "tests/app/RunBinary.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -292,9 +293,7 @@ TEST_F(Binary, StartsOnADamagedPreferenceFileAndKeepsItsBytes) {
     int keptWithOriginalBytes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data)) {
         if (entry.path().filename().string().starts_with("prefs.sqlite.damaged-")) {
-            std::ifstream in(entry.path());
-            std::string bytes((std::istreambuf_iterator<char>(in)), {});
-            keptWithOriginalBytes += bytes == garbage;
+            keptWithOriginalBytes += testing_support::ReadFile(entry.path()) == garbage;
         }
     }
     EXPECT_EQ(keptWithOriginalBytes, 1);

@@ -18,7 +18,6 @@
 #include <functional>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "shell/RewardedVideoButton.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -38,12 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadFile;
 
 std::string IntegrityCheck(const fs::path& file) {
     sqlite3* db = nullptr;
@@ -114,7 +109,7 @@ class KillApp : public ::testing::Test {
         }
         int status = 0;
         bool ended = false;
-        while (ReadAll(data / "ninefold.log").find(marker) == std::string::npos) {
+        while (ReadFile(data / "ninefold.log").find(marker) == std::string::npos) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
@@ -149,7 +144,7 @@ class KillApp : public ::testing::Test {
         Reset();
         const int runMs = PlayAndKill(script, marker, -1);
         ASSERT_GT(runMs, 0);
-        ASSERT_NE(ReadAll(data / "ninefold.log").find(marker), std::string::npos);
+        ASSERT_NE(ReadFile(data / "ninefold.log").find(marker), std::string::npos);
         std::mt19937 random(16);
         int clean = 0;
         for (int trial = 0; trial < trials; ++trial) {
@@ -254,7 +249,7 @@ TEST_F(KillApp, RandomKillsAroundAHintVideoLeaveTheHintsWhole) {
         // What the killed run left, read from the store itself: the log's last line may be
         // lost to the kill even after the write it reports was committed.
         const bool logged =
-            ReadAll(data / "ninefold.log").find("reward stored until paid") != std::string::npos;
+            ReadFile(data / "ninefold.log").find("reward stored until paid") != std::string::npos;
         const std::string check = IntegrityCheck(data / "prefs.sqlite");
         const auto hintsAndUsed = [] {
             return game::GameManager::Hints() + game::GameManager::HintsUsed();

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "game/board/GameManager.h"
 #include "tests/app/RunBinary.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUser = "100000000004242";
 constexpr const char* kPicturePath = "/graph/100000000004242/picture";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::ReadFile;
 
 class SocialApp : public ::testing::Test {
   protected:
@@ -89,7 +86,7 @@ expect-pref Hints 4
     EXPECT_EQ(asked[0].Query("height"), "100");
     EXPECT_EQ(asked[0].status, 200);
     engine::Result<engine::RgbaImage> avatar =
-        engine::DecodeImage(ReadAll(dir / "first" / "avatar.pic"));
+        engine::DecodeImage(ReadFile(dir / "first" / "avatar.pic"));
     ASSERT_TRUE(avatar.ok()) << avatar.error();
     EXPECT_EQ(avatar->width, 100);
     EXPECT_FALSE(fs::exists(dir / "first" / "avatar.pic.tmp"));
@@ -125,7 +122,7 @@ expect-pref facebook_logins_count 1
     for (const testing_support::RecordedRequest& r : server.Requests("/games/progress"))
         requested |= r.Query("type") == "fb_login";
     const bool logged =
-        ReadAll(dir / "second" / "ninefold.log").find("type=fb_login") != std::string::npos;
+        ReadFile(dir / "second" / "ninefold.log").find("type=fb_login") != std::string::npos;
     EXPECT_TRUE(requested || logged) << run.output;
     EXPECT_TRUE(server.Requests(kPicturePath).empty()) << "the link fetches no picture";
 }

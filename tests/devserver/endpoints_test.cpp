@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 #include "engine/platform/Settings.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/ShippedSettings.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ using testing_support::WithClosedLoopbackEndpoints;
 // Every endpoint setting exists in the deployment file (so --set takes it), and its shipped
 // value is the maker's https address or, for remote config, none at all.
 TEST(Endpoints, EverySettingIsADeploymentSettingThatDefaultsOffThisMachine) {
-    std::ifstream in(std::string(NINEFOLD_SOURCE_ROOT) + "/config/settings.json");
-    const nlohmann::json shipped = nlohmann::json::parse(in);
+    const nlohmann::json shipped = testing_support::ShippedSettingsJson();
     ASSERT_EQ(EndpointSettings().size(), 7u);
     for (const auto& e : EndpointSettings()) {
         const nlohmann::json::json_pointer at = testing_support::SettingPointer(e.key);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "game/board/Calendar.h"
 #include "game/board/DailyPuzzle.h"
 #include "game/board/PuzzleText.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -43,12 +43,7 @@ fs::path ResourcesRoot() {
     return fs::path(NINEFOLD_SOURCE_ROOT) / "assets" / "Resources";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadFile;
 
 TEST(Calendar, DayNumbersAgreeWithTheEngineCalendarAcrossMonthsYearsAndLeapDays) {
     struct Case {

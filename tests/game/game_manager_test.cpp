@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Label.h"
 #include "game/board/TimerText.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -338,10 +337,8 @@ TEST_F(GameManagerTest, SavedGameIsReadStrictly) {
 
 // A committed level written back as the saved board is the same text, byte for byte.
 TEST_F(GameManagerTest, AShippedLevelIsSavedInItsOwnTextForm) {
-    std::ifstream in(std::string(NINEFOLD_SOURCE_ROOT) + "/assets/Resources/Hard/Level_3.json");
-    std::stringstream file;
-    file << in.rdbuf();
-    std::string text = file.str();
+    std::string text = testing_support::ReadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
+                                                 "assets/Resources/Hard/Level_3.json");
     ASSERT_FALSE(text.empty());
     if (text.back() == '\n') text.pop_back();
     engine::Result<DataGame> level = engine::json::FromText<DataGame>(text);

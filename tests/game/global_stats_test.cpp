@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "engine/platform/Application.h"
@@ -16,6 +15,7 @@
 #include "engine/platform/Log.h"
 #include "kit/CryptographyManager.h"
 #include "kit/DataManager.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,12 +28,7 @@ std::int64_t UtcTicks(const char* invariant) {
     return DateTime::ParseInvariant(invariant).value().ticks;
 }
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadFile;
 
 class GlobalStatsStore : public ::testing::Test {
   protected:
@@ -163,7 +158,7 @@ TEST_F(GlobalStatsStore, DamagedStatsReadAsDefaultsAndAreKeptAside) {
     fs::create_directories(data);
     const std::string garbage = "this is not our ciphertext";
     std::ofstream(FileOf("_dictInt"), std::ios::binary | std::ios::trunc) << garbage;
-    const std::string dateFile = Slurp(FileOf("GamesDateCheck"));
+    const std::string dateFile = ReadFile(FileOf("GamesDateCheck"));
     std::ofstream(FileOf("GamesDateCheck"), std::ios::binary | std::ios::trunc)
         << dateFile.substr(0, 8);  // truncated Base64
 
@@ -171,7 +166,7 @@ TEST_F(GlobalStatsStore, DamagedStatsReadAsDefaultsAndAreKeptAside) {
     engine::log::Capture log;
     EXPECT_EQ(GlobalStats::GamesCompleted(), 0);
     EXPECT_TRUE(log.Contains("cannot read \"_dictInt\""));
-    EXPECT_EQ(Slurp(FileOf("_dictInt")), garbage);  // a read changes nothing on disk
+    EXPECT_EQ(ReadFile(FileOf("_dictInt")), garbage);  // a read changes nothing on disk
 
     // The day counter reads the damaged date as day 1, so it resets and writes both files:
     // the damaged ones go aside first.
@@ -181,11 +176,11 @@ TEST_F(GlobalStatsStore, DamagedStatsReadAsDefaultsAndAreKeptAside) {
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with(FileOf("_dictInt").filename().string() + ".damaged-")) {
-            EXPECT_EQ(Slurp(entry.path()), garbage);
+            EXPECT_EQ(ReadFile(entry.path()), garbage);
             ++aside;
         }
         if (name.starts_with(FileOf("GamesDateCheck").filename().string() + ".damaged-")) {
-            EXPECT_EQ(Slurp(entry.path()), dateFile.substr(0, 8));
+            EXPECT_EQ(ReadFile(entry.path()), dateFile.substr(0, 8));
             ++aside;
         }
     }

@@ -19,6 +19,7 @@
 #include "game/board/StatsRecord.h"
 #include "kit/CryptographyManager.h"
 #include "kit/DataManager.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -345,8 +346,7 @@ TEST_F(StatisticsStore, FiguresSurviveARestartAndStayApartFromTheGamesCounters) 
     EXPECT_EQ(Statistics::Read().open, Easy);
     EXPECT_EQ(game::GlobalStats::GamesCompleted(), 0) << "the game's own counters are the board's";
     ASSERT_TRUE(fs::exists(File()));
-    std::ifstream in(File(), std::ios::binary);
-    const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    const std::string stored = testing_support::ReadFile(File());
     EXPECT_EQ(stored.find("started"), std::string::npos) << "the record is stored encrypted";
 }
 
@@ -394,8 +394,7 @@ TEST_F(StatisticsStore, ADamagedRecordIsKeptAsideAndCountingStartsAgain) {
     EXPECT_EQ(Statistics::Figures(Easy).started, 1);
     const std::vector<fs::path> aside = SetAside();
     ASSERT_EQ(aside.size(), 1u);
-    std::ifstream in(aside[0], std::ios::binary);
-    const std::string cipher((std::istreambuf_iterator<char>(in)), {});
+    const std::string cipher = testing_support::ReadFile(aside[0]);
     EXPECT_EQ(kit::CryptographyManager::instance()
                   .DecryptString(cipher, engine::Device::uniqueIdentifier())
                   .value(),

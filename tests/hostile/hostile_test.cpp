@@ -45,6 +45,7 @@
 #include "tests/support/StandIns.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -244,10 +245,7 @@ class HostileScene : public ::testing::Test {
     // game runs on while requests hang, as on a device.
     void Frames(int n, bool wait = true) {
         for (int i = 0; i < n; ++i) {
-            for (int w = 0; wait && w < 400 && Http::ActiveCount() > 0; ++w) {
-                Http::Wait(25);
-                Http::Pump();
-            }
+            if (wait) testing_support::FinishTransfers();
             engine_.StepFrames(1);
             if (wait) Firebase::WaitForWorkers();
         }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "engine/platform/Settings.h"
 #include "kit/CryptographyHelper.h"
 #include "kit/CryptographyManager.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,12 +37,7 @@ nlohmann::json Vectors() {
     return nlohmann::json::parse(in);
 }
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadFile;
 
 void Spit(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -232,13 +227,13 @@ TEST_F(DataStore, FilesOnDiskMatchTheFixedFormat) {
     EXPECT_FALSE(store.HasKey("never written"));
 
     ASSERT_TRUE(store.Save(5, "five").ok());
-    EXPECT_EQ(Slurp(FileOf("five")), "L4bCQ+ZsR0fBB8FDhewYvA==");
+    EXPECT_EQ(ReadFile(FileOf("five")), "L4bCQ+ZsR0fBB8FDhewYvA==");
     EXPECT_TRUE(store.HasKey("five"));
 
     // The integer table with a counter and a boolean is byte for byte the openssl vector.
     ASSERT_TRUE(store.SetInt("GamesCompleted", 3).ok());
     ASSERT_TRUE(store.SetBool("GameCompleted", true).ok());
-    EXPECT_EQ(Slurp(data / "X2RpY3RJbnQ="),
+    EXPECT_EQ(ReadFile(data / "X2RpY3RJbnQ="),
               "GQQZdnrBKXcFWol0cpebmPXFyvVBxw0M5uc5e2n12NeCWyMq1TvEhRfm3U+Kmmpm0oxi1kpJ4/"
               "Df54nJc2MjjIcFtmhqNXgovYIf0G4NEf4=");
     EXPECT_FALSE(store.HasKey("GamesCompleted"));  // a table entry, not a file
@@ -357,8 +352,8 @@ TEST_F(DataStore, AnotherDeviceReadsDefaultsAndKeepsTheFiles) {
     auto& store = DataManager::instance();
     ASSERT_TRUE(store.SetInt("GamesCompleted", 9).ok());
     ASSERT_TRUE(store.Save(7, "seven").ok());
-    const std::string table = Slurp(data / "X2RpY3RJbnQ=");
-    const std::string seven = Slurp(FileOf("seven"));
+    const std::string table = ReadFile(data / "X2RpY3RJbnQ=");
+    const std::string seven = ReadFile(FileOf("seven"));
 
     engine::Device::SetUniqueIdentifier("another-device");
     engine::log::Capture log;
@@ -368,8 +363,8 @@ TEST_F(DataStore, AnotherDeviceReadsDefaultsAndKeepsTheFiles) {
     EXPECT_FALSE(other.HasKey("seven"));
     EXPECT_TRUE(log.Contains("cannot read \"_dictInt\""));
     EXPECT_TRUE(log.Contains("cannot read \"seven\""));
-    EXPECT_EQ(Slurp(data / "X2RpY3RJbnQ="), table);
-    EXPECT_EQ(Slurp(FileOf("seven")), seven);
+    EXPECT_EQ(ReadFile(data / "X2RpY3RJbnQ="), table);
+    EXPECT_EQ(ReadFile(FileOf("seven")), seven);
 
     engine::Device::SetUniqueIdentifier("device-123");
     EXPECT_EQ(Restart().GetInt("GamesCompleted", 0), 9);
@@ -403,13 +398,13 @@ TEST_F(DataStore, DamagedFilesReadAsDefaultsAndAreSetAsideBeforeTheyAreReplaced)
         EXPECT_EQ(store.Load<int>("count"), 0);  // nothing cached: read, and logged, again
         EXPECT_EQ(log.Count("cannot read \"count\""), 2u);
         EXPECT_FALSE(log.Contains("secret-marker"));
-        EXPECT_EQ(Slurp(FileOf("count")), c.bytes);
+        EXPECT_EQ(ReadFile(FileOf("count")), c.bytes);
         EXPECT_TRUE(SetAside(data).empty());
 
         ASSERT_TRUE(store.Save(3, "count").ok());
         const auto aside = SetAside(data);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(Slurp(aside[0]), c.bytes);
+        EXPECT_EQ(ReadFile(aside[0]), c.bytes);
         EXPECT_EQ(aside[0].filename().string().rfind(FileOf("count").filename().string(), 0), 0u);
         EXPECT_EQ(store.Load<int>("count"), 3);
 
@@ -433,7 +428,7 @@ TEST_F(DataStore, DamagedTablesStartEmptyAndKeepTheOldFile) {
         fs::create_directories(data);
         for (const auto& p : SetAside(data)) fs::remove(p);
         ASSERT_TRUE(store.WriteFile(c.text, "_dictInt").ok());
-        const std::string before = Slurp(data / "X2RpY3RJbnQ=");
+        const std::string before = ReadFile(data / "X2RpY3RJbnQ=");
 
         engine::log::Capture log;
         EXPECT_EQ(store.GetInt("a", -1), -1);
@@ -443,7 +438,7 @@ TEST_F(DataStore, DamagedTablesStartEmptyAndKeepTheOldFile) {
         ASSERT_TRUE(store.SetInt("b", 2).ok());
         const auto aside = SetAside(data);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(Slurp(aside[0]), before);
+        EXPECT_EQ(ReadFile(aside[0]), before);
         EXPECT_EQ(Restart().GetInt("b", 0), 2);
         EXPECT_EQ(DataManager::instance().GetInt("a", -1), -1);
     }

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -129,9 +129,7 @@ class ApplicationOpenUrlTest : public ApplicationTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!fs::exists(out)) return std::nullopt;
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        return text.str();
+        return testing_support::ReadFile(out);
     }
 
     // Waits until no child of this process is left, exited-but-unreaped ones included.
@@ -139,9 +137,7 @@ class ApplicationOpenUrlTest : public ApplicationTest {
         for (int i = 0; i < 3000; ++i) {
             std::string children;
             for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-                std::stringstream text;
-                text << std::ifstream(task.path() / "children").rdbuf();
-                children += text.str();
+                children += testing_support::ReadFile(task.path() / "children");
             }
             if (children.find_first_not_of(" \n") == std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 
 #include "engine/platform/CurlLibrary.h"
 #include "engine/platform/Log.h"
+#include "tests/support/Compress.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace {
@@ -28,6 +28,7 @@ using engine::Http;
 using engine::HttpHeaders;
 using engine::HttpOptions;
 using engine::HttpRequest;
+using testing_support::Compress;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPlainBody = "nine squares, nine rows";
@@ -42,24 +43,6 @@ std::string Pattern(std::size_t size) {
         c = static_cast<char>(x >> 24);
     }
     return out;
-}
-
-// windowBits 31 writes a gzip stream, 15 a zlib stream (HTTP's "deflate").
-std::string Compress(const std::string& data, int windowBits) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-        return {};
-    }
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::string();
 }
 
 // A loopback port with nothing listening on it.

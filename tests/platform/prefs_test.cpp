@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -25,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Prefs;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -428,7 +425,7 @@ TEST_F(PrefsTest, KilledProcessLeavesNoBatchHalfWritten) {
                         Prefs::SetInt("Hints", static_cast<int>(i));
                         Prefs::SetInt("Pending", static_cast<int>(i));
                     }
-                    if (i % 50 == 0) Prefs::Flush();  // a frame's end, now and then
+                    if (i % 50 == 0) Prefs::Flush();               // a frame's end, now and then
                     if (i == 200) (void)!::write(fds[1], "r", 1);  // well under way
                 }
             }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/platform/Log.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -225,8 +226,7 @@ TEST_F(SettingsTest, LoadFileReplacesValuesOrFailsLeavingThemAlone) {
 }
 
 TEST_F(SettingsTest, DeploymentFileLoadsWithTypedKeys) {
-    ASSERT_TRUE(Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) / "config" /
-                                   "settings.json"));
+    ASSERT_TRUE(testing_support::LoadShippedSettings());
     log::Capture capture;
     EXPECT_EQ(Settings::GetString("app.identifier", ""), "com.ninefold.sudoku");
     EXPECT_EQ(Settings::GetString("app.company", ""), "Ninefold Games");

@@ -6,13 +6,12 @@
 #include <SDL_image.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/RgbaImage.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -26,15 +25,12 @@ RgbaImage Picture(int width, int height, std::initializer_list<std::uint8_t> rgb
     return image;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::ReadFile;
 
 std::string PngBytes(const RgbaImage& image, const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / "p.png";
     EXPECT_TRUE(SavePng(image, file).ok());
-    return ReadAll(file);
+    return ReadFile(file);
 }
 
 bool Near(Color a, Color b, float tolerance = 3.0f / 255.0f) {
@@ -58,7 +54,7 @@ TEST(DecodeImage, APngComesBackPixelForPixelAndAJpegAtItsSizeAndColour) {
     const std::filesystem::path jpeg = dir / "p.jpg";
     ASSERT_EQ(IMG_SaveJPG(surface, jpeg.string().c_str(), 90), 0) << IMG_GetError();
     SDL_FreeSurface(surface);
-    Result<RgbaImage> decoded = DecodeImage(ReadAll(jpeg));
+    Result<RgbaImage> decoded = DecodeImage(ReadFile(jpeg));
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->width, 24);
     EXPECT_EQ(decoded->height, 16);

@@ -9,10 +9,8 @@
 #include "ads/AdsSettings.h"
 #include "ads/LoadingScreenPopup.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
@@ -22,6 +20,8 @@
 #include "sdk/mediation/MediationAds.h"
 #include "sdk/mediation/MediationSdk.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameData.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -31,23 +31,13 @@ using sdk::mediation::AdsTestController;
 class AdsScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("ads-scene");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        ASSERT_TRUE(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                               "config" / "settings.json"));
+        ASSERT_TRUE(
+            testing_support::OpenGameData(dir_.path(), "ads-scene", NINEFOLD_SOURCE_ROOT).ok());
+        ASSERT_TRUE(testing_support::LoadShippedSettings());
         ASSERT_TRUE(engine::Settings::Override("device.network_reachability=wifi"));
         // The shipped settings with every address on a closed loopback port.
-        for (const testing_support::EndpointSetting& endpoint :
-             testing_support::EndpointSettings()) {
-            ASSERT_TRUE(engine::Settings::Override(std::string(endpoint.key) + "=" +
-                                                   testing_support::ClosedLoopbackBase() +
-                                                   std::string(endpoint.path)));
-        }
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
+        ASSERT_TRUE(
+            testing_support::OverrideEndpointSettings(testing_support::ClosedLoopbackBase()));
         sdk::mediation::TestController::Reset();
         AdsTestController::Reset();
         sdk::bidding::TestController::Reset();

@@ -6,7 +6,6 @@
 
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
@@ -21,14 +20,11 @@
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "game/screens/ExplainPanel.h"
-#include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
-#include "scene/GameScene.h"
 #include "shell/Toast.h"
-#include "tests/support/GameSceneData.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
-#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -56,13 +52,7 @@ class AidsScene : public ::testing::Test {
         testing_support::CloseGameSceneData();
         engine::Screen::SetCurrent(engine::Screen{});
     }
-    void StartMedium() {
-        world_.LoadSceneNow(scene::GameScene());
-        engine_.StepSeconds(0.5);
-        game::MainMenu::intance->StartMediumGame();
-        game::MainMenu::intance->CloseNewMenu();
-        engine_.StepSeconds(testing_support::kStartupCheckSeconds);  // the check's layer is gone
-    }
+    void StartMedium() { testing_support::StartMediumGame(engine_); }
 
     engine::GameObject& Object(const std::string& name) {
         engine::GameObject* object = world_.Find(name, true);
@@ -86,12 +76,7 @@ class AidsScene : public ::testing::Test {
         }
         return cells;
     }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Back() { testing_support::PressBack(engine_); }
 
     testing_support::TempDir dir_;
     testing_support::ScriptedAds ads_;

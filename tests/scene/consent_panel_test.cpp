@@ -17,7 +17,6 @@
 #include "engine/platform/Http.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Button.h"
@@ -35,9 +34,11 @@
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
 #include "services/consent_config/GdprLinkButton.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -50,19 +51,14 @@ class ConsentPanelTest : public ::testing::Test {
             r.set_content(body, "application/json");
         });
         ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("consent-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
+        ASSERT_TRUE(
+            testing_support::OpenGameData(dir.path(), "consent-device", NINEFOLD_SOURCE_ROOT).ok());
         engine::log::SetQuiet(true);
         engine::Settings::LoadJson(
             {{"device", {{"network_reachability", "wifi"}, {"browser_command", ""}}},
              {"endpoints", {{"consent_document", server.Url(kDocumentPath)}}},
              {"shell", {{"remote_text_url", server.Url("/games/sudoku_analytic.txt")}}},
              {"sdk", {{"mediation", {{"consent_dialog_state", "applies"}}}}}});
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
         ads::AdNetworksManager::SetCurrentForTests(&ads);
         // Real fonts: wrapped texts are as tall as their lines, as on a device.
         engine::Label::SetTextMeasurer(&text_);
@@ -94,22 +90,8 @@ class ConsentPanelTest : public ::testing::Test {
     }
 
     // Frames wait for a transfer under way, so simulated time never outruns the server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_.StepFrames(1);
-        }
-    }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(engine_, seconds); }
+    void Back() { testing_support::PressBack(engine_); }
 
     engine::World& world() { return engine_.world(); }
     engine::GameObject& Object(const std::string& name) {
@@ -205,7 +187,8 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
     EXPECT_GT(viewport.y, RectOf("ButtonGDPRAccept").yMax());
     EXPECT_LT(viewport.yMax(), RectOf("LabelGDPRTitle").y);
     EXPECT_NEAR(content.yMax(), viewport.yMax(), 0.5f);
-    EXPECT_GT(content.height, viewport.height + 100.0f) << "the built-in texts overflow: it scrolls";
+    EXPECT_GT(content.height, viewport.height + 100.0f)
+        << "the built-in texts overflow: it scrolls";
 
     float top = content.yMax();
     int parts = 0;
@@ -231,8 +214,8 @@ TEST_F(ConsentPanelTest, TheLongBodyIsLaidOutForScrollingBetweenTitleAndButton) 
 // A document of a hundred thousand empty partner lines is shown as a bounded list, with a
 // line saying so, instead of a hundred thousand screen objects.
 TEST_F(ConsentPanelTest, AHugePartnerListIsCutToABoundedNumberOfRows) {
-    body = nlohmann::json{{"data", {{{"name", "links_to_partners"},
-                                      {"text", std::string(100000, '\n')}}}}}
+    body = nlohmann::json{{"data",
+                           {{{"name", "links_to_partners"}, {"text", std::string(100000, '\n')}}}}}
                .dump();
     engine::log::Capture log;
     Start();

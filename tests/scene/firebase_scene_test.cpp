@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "game/board/GameManager.h"
 #include "game/board/SudokuManager.h"
 #include "scene/GameScene.h"
 #include "sdk/firebase/TestController.h"
 #include "services/consent_config/FirebaseRemoteConfigController.h"
+#include "tests/support/GameData.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,13 +28,9 @@ class FirebaseScene : public ::testing::Test {
         // No request may leave the machine: the remote text goes to a closed loopback port.
         engine::Settings::LoadJson({{"shell", {{"remote_text_url", "http://127.0.0.1:9/"}}},
                                     {"sdk", {{"firebase", {{"remote_config_url", ""}}}}}});
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("firebase-scene");
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
+        ASSERT_TRUE(
+            testing_support::OpenGameData(dir_.path(), "firebase-scene", NINEFOLD_SOURCE_ROOT)
+                .ok());
     }
     void TearDown() override {
         TestController::Reset();

@@ -31,7 +31,6 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
 #include "game/screens/ThemePainter.h"
-#include "scene/GameScene.h"
 #include "scene/NativeDialogLooks.h"
 #include "sdk/inapp_review/ReviewCard.h"
 #include "sdk/inapp_review/TestController.h"
@@ -42,7 +41,6 @@
 #include "tests/support/Endpoints.h"
 #include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
-#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -57,12 +55,7 @@ class GameSceneTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
-        world_.LoadSceneNow(scene::GameScene());
-        engine_.StepSeconds(0.5);
-        game::MainMenu::intance->StartMediumGame();
-        game::MainMenu::intance->CloseNewMenu();
-        // The sweep has ended and the start-up check's layer is gone.
-        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
+        testing_support::StartMediumGame(engine_);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);

@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "game/board/GameManager.h"
 #include "game/screens/MainMenu.h"
 #include "scene/GameLayout.h"
 #include "scene/GameScene.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -69,14 +66,7 @@ class Layout : public ::testing::Test {
     std::unique_ptr<engine::Engine> engine;
 
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir / "data").ok());
-        engine::Device::SetUniqueIdentifier("layout-device");
-        ASSERT_TRUE(engine::Prefs::Open(dir / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        game::GameManager::SetTutorialDone(true);
-        game::GameManager::SetFirstMistakeDone(true);
-        testing_support::UseClosedLoopbackEndpoints();
+        ASSERT_TRUE(testing_support::OpenGameSceneData(dir.path(), "layout-device"));
     }
     void TearDown() override {
         engine.reset();

@@ -7,7 +7,6 @@
 
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
@@ -17,18 +16,15 @@
 #include "game/board/GameFlow.h"
 #include "game/board/GameManager.h"
 #include "game/board/Palette.h"
-#include "game/screens/MainMenu.h"
 #include "game/screens/ThemeManager.h"
-#include "scene/GameScene.h"
 #include "scene/NativeDialogLooks.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
-#include "shell/DialogController.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
 #include "services/engagement/MobileNativePopupsController.h"
-#include "tests/support/GameSceneData.h"
+#include "shell/DialogController.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
-#include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -44,12 +40,7 @@ class NativePopupsInScene : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(testing_support::OpenGameSceneData(dir_.path(), "scene-device"));
         ads::AdNetworksManager::SetCurrentForTests(&ads_);
-        world_.LoadSceneNow(scene::GameScene());
-        engine_.StepSeconds(0.5);
-        game::MainMenu::intance->StartMediumGame();
-        game::MainMenu::intance->CloseNewMenu();
-        // The sweep has ended and the start-up check's layer is gone.
-        engine_.StepSeconds(testing_support::kStartupCheckSeconds);
+        testing_support::StartMediumGame(engine_);
     }
     void TearDown() override {
         ads::AdNetworksManager::SetCurrentForTests(nullptr);
@@ -57,12 +48,7 @@ class NativePopupsInScene : public ::testing::Test {
         engine::Prefs::Close();
         engine::Device::ResetForTests();
     }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Back() { testing_support::PressBack(engine_); }
 
     testing_support::TempDir dir_;
     testing_support::ScriptedAds ads_;

@@ -8,11 +8,9 @@
 #include "ads/AdNetworksManager.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -34,6 +32,7 @@
 #include "shell/DialogController.h"
 #include "shell/Toast.h"
 #include "tests/support/Endpoints.h"
+#include "tests/support/GameSceneData.h"
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
@@ -58,14 +57,9 @@ int Day(const char* text) {
 class PuzzleScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Application::UseDataFolder(dir_ / "data").ok());
-        engine::Device::SetUniqueIdentifier("puzzle-device");
         kit::DataManager::Dispose();
-        ASSERT_TRUE(engine::Prefs::Open(dir_ / "data" / "prefs.sqlite").ok());
-        engine::Resources::SetRoot(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                   "assets/Resources");
-        GameManager::SetTutorialDone(true);
-        GameManager::SetFirstMistakeDone(true);
+        ASSERT_TRUE(
+            testing_support::OpenGameData(dir_.path(), "puzzle-device", NINEFOLD_SOURCE_ROOT).ok());
         engine::Prefs::SetInt("LastLoaded_Medium", 7);
         engine::Prefs::SetInt("LastLoaded_Easy", 3);
         GameManager::SetHasToLoadNew(1);  // the last game ended: start-up asks for a new one
@@ -126,12 +120,7 @@ class PuzzleScene : public ::testing::Test {
         engine::Input::QueueKey(engine::KeyCode::LeftControl, false);
         engine_.StepFrames(1);
     }
-    void Back() {
-        engine::Input::QueueKey(engine::KeyCode::Escape, true);
-        engine_.StepFrames(1);
-        engine::Input::QueueKey(engine::KeyCode::Escape, false);
-        engine_.StepFrames(1);
-    }
+    void Back() { testing_support::PressBack(engine_); }
     std::string ToastText() {
         const shell::Toast* toast = shell::Toast::instance();
         return toast->messageTransform->GetComponent<engine::Label>()->text();

@@ -37,6 +37,7 @@
 #include "tests/support/ScriptedAds.h"
 #include "tests/support/StartupCheck.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -78,10 +79,7 @@ class SocialInScene : public ::testing::Test {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
+            testing_support::FinishTransfers();
             engine_.StepFrames(1);
             Firebase::WaitForWorkers();
         }

@@ -3,7 +3,6 @@
 // and the list of requests made.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "sdk/bidding/BiddingSdk.h"
+#include "tests/support/ShippedSettings.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ class BiddingTest : public ::testing::Test {
     // Shipped settings; the SDK initialised for the mediation, as the game sets it up.
     void Arrange() {
         TestController::Reset();
-        ASSERT_TRUE(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                               "config" / "settings.json"));
+        ASSERT_TRUE(testing_support::LoadShippedSettings());
         BiddingSdk::Initialize(kAppId);
         BiddingSdk::SetMediationNetwork("max");
     }

@@ -5,7 +5,6 @@
 
 #include <any>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +26,7 @@
 #include "sdk/native_dialogs/NativeDialog.h"
 #include "sdk/native_dialogs/NativeDialogs.h"
 #include "sdk/native_dialogs/NativeDialogsTestController.h"
+#include "tests/support/ShippedSettings.h"
 
 namespace {
 
@@ -166,8 +166,7 @@ class MediationAdsTest : public ::testing::Test {
     // The ad formats as at start, over the shipped settings; the SDK stays initialised.
     void Arrange() {
         AdsTestController::Reset();
-        ASSERT_TRUE(engine::Settings::LoadFile(std::filesystem::path(NINEFOLD_SOURCE_ROOT) /
-                                               "config" / "settings.json"));
+        ASSERT_TRUE(testing_support::LoadShippedSettings());
         recorder_ = std::make_unique<Recorder>();
         recorder_->Attach();
     }

@@ -2,7 +2,6 @@
 // the stored answer, the document download with its retries, and the panel's answer.
 // The document comes from a loopback server; the SDK and the ad manager are the real ones.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <memory>
@@ -23,8 +22,10 @@
 #include "services/consent_config/GDPRConsent.h"
 #include "services/consent_config/GDPRPanel.h"
 #include "services/consent_config/GdprLinkButton.h"
+#include "tests/support/Compress.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -44,21 +45,6 @@ const std::string kDocument = R"({"data": [
   {"name": "ads_text", "text": "Ads words."},
   {"name": "other", "text": "Ignored."},
   {"name": "links_to_partners", "text": "Links:\r\nhttps://one.example/privacy\r\n\r\nBye"}]})";
-
-std::string Gzip(const std::string& data) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::string();
-}
 
 // The consent object as a scene holds it, with a plain panel of its own; `Launch` is one run
 // of the app over the stored data.
@@ -106,7 +92,7 @@ class ConsentTest : public ::testing::Test {
         response.status = status;
         if (gzip) {
             response.set_header("Content-Encoding", "gzip");
-            response.set_content(Gzip(body), "application/json");
+            response.set_content(testing_support::Gzip(body), "application/json");
         } else {
             response.set_content(body, contentType);
         }
@@ -172,16 +158,7 @@ class ConsentTest : public ::testing::Test {
 
     // Runs `seconds` of frames; a frame waits for a transfer under way to finish first, so
     // the simulated clock never outruns the loopback server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_->StepFrames(1);
-        }
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(*engine_, seconds); }
 
     bool PanelShown() const { return panel != nullptr && panel->isShown(); }
     Lines RowTexts() const {

@@ -34,6 +34,7 @@
 #include "services/telemetry/NetworkStatsSender.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -143,12 +144,7 @@ class StatsSender : public ::testing::Test {
         }
         Drain();
     }
-    static void Drain() {
-        for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-            engine::Http::Wait(25);
-            engine::Http::Pump();
-        }
-    }
+    static void Drain() { testing_support::FinishTransfers(); }
     // The wall clock `seconds` after the start.
     void At(double seconds) {
         now = seconds;

@@ -28,6 +28,7 @@
 #include "services/telemetry/VpnCheckerController.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -142,10 +143,7 @@ class VpnCheck : public ::testing::Test {
     void Run(double seconds, bool waitForTransfers = true) {
         const int frames = static_cast<int>(seconds * 60.0 + 0.5);
         for (int i = 0; i < frames; ++i) {
-            for (int w = 0; waitForTransfers && w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
+            if (waitForTransfers) testing_support::FinishTransfers();
             engine_->StepFrames(1);
         }
     }

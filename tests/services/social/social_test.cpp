@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +31,9 @@
 #include "services/social/MFacebookController.h"
 #include "services/social/TarnFacebookLoginButton.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Transfers.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ using engine::GameObject;
 using services::MFacebookController;
 using Sdk = sdk::facebook::FacebookTestController;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::ReadFile;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -57,7 +55,7 @@ std::string Png(const fs::path& dir, int side, std::uint8_t red) {
     for (int k = 0; k < side * side; ++k) image.pixels.insert(image.pixels.end(), {red, 9, 9, 255});
     const fs::path file = dir / "made.png";
     EXPECT_TRUE(engine::SavePng(image, file).ok());
-    return ReadAll(file);
+    return ReadFile(file);
 }
 
 // The red of a picture's first pixel; -1 for none.
@@ -65,7 +63,7 @@ int Red(const engine::PicturePtr& picture) {
     return picture != nullptr && picture->valid() ? picture->pixels[0] : -1;
 }
 int RedOfFile(const fs::path& path) {
-    engine::Result<engine::RgbaImage> decoded = engine::DecodeImage(ReadAll(path));
+    engine::Result<engine::RgbaImage> decoded = engine::DecodeImage(ReadFile(path));
     return decoded ? decoded->pixels[0] : -1;
 }
 
@@ -148,16 +146,7 @@ class SocialLogin : public ::testing::Test {
 
     // Frames for `seconds`; a frame waits for a transfer under way to finish first, so the
     // simulated clock never outruns the loopback server.
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            for (int w = 0; w < 400 && engine::Http::ActiveCount() > 0; ++w) {
-                engine::Http::Wait(25);
-                engine::Http::Pump();
-            }
-            engine_->StepFrames(1);
-        }
-    }
+    void Run(double seconds) { testing_support::RunFramesAfterTransfers(*engine_, seconds); }
     // A login through the sheet, answered with Continue, and the picture downloaded.
     void LogInThroughTheSheet(std::function<void()> action = {}) {
         controller->Login(std::move(action));
@@ -328,7 +317,7 @@ TEST_F(SocialLogin, ASavedAvatarThatIsNoPictureStillCountsAsTheSavedUser) {
     ASSERT_TRUE(controller->loggedUser);
     EXPECT_EQ(controller->loggedUser->avatar, nullptr);
     EXPECT_TRUE(pictures.asked().empty());
-    EXPECT_EQ(ReadAll(Avatar()), "not a picture") << "a failed read overwrites nothing";
+    EXPECT_EQ(ReadFile(Avatar()), "not a picture") << "a failed read overwrites nothing";
 }
 
 TEST_F(SocialLogin, LaterLaunchesRenewTheLoginWithoutAnotherBonus) {
